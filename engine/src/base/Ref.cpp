@@ -1,0 +1,35 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::release() {
+  assert(references > 0);
+  if (--references == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+  AutoreleasePool::shared().add(this);
+  return this;
+}
+
+AutoreleasePool& AutoreleasePool::shared() {
+  static AutoreleasePool pool;
+  return pool;
+}
+
+void AutoreleasePool::drain() {
+  std::vector<Ref*> batch;
+  batch.swap(objects);
+  for (Ref* object : batch) object->release();
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+  return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+}  // namespace engine
