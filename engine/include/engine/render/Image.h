@@ -1,0 +1,27 @@
+#pragma once
+// Decoded pictures. Pixels are 8-bit RGBA, straight (not premultiplied) alpha,
+// rows top to bottom.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+};
+
+// Reads a PNG file. Nothing (and one log line) when it is missing or damaged.
+std::optional<Image> loadPng(const std::string& path);
+// Reads only the header: width and height, without decoding the pixels.
+std::optional<std::pair<int, int>> readPngSize(const std::string& path);
+// Decodes PNG bytes held in memory.
+std::optional<Image> decodePng(const std::uint8_t* data, std::size_t size);
+// Writes a PNG file; false on failure.
+bool savePng(const Image& image, const std::string& path);
+
+}  // namespace engine
