@@ -22,18 +22,20 @@ inline std::u32string decodeUtf8(const std::string& text) {
       continue;
     }
     char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + static_cast<std::size_t>(k) >= n || (s[i + k] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
+    int k = 1;
+    for (; k <= extra; ++k) {
+      if (i + static_cast<std::size_t>(k) >= n || (s[i + k] & 0xC0) != 0x80) break;
       c = (c << 6) | (s[i + k] & 0x3F);
     }
-    static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (k <= extra) {  // cut off: the bytes read so far are one damaged character
       out.push_back(0xFFFD);
-      ++i;
+      i += static_cast<std::size_t>(k);
+      continue;
+    }
+    static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      i += static_cast<std::size_t>(extra) + 1;
       continue;
     }
     out.push_back(c);
