@@ -1,6 +1,9 @@
-// The runner's view of the stored profile: every entry decoded as the game
-// would read it, or null when nothing is stored. Reading here writes nothing
-// (the game's own first read of a prop count stores defaults; this does not).
+// The dump's view of what the game keeps: "store", each profile entry decoded,
+// or null when nothing is stored; "Sound" as stored. (What the game asked the
+// audio engine for is desktop/AudioRecorder's section.)
+//
+// Reading goes round the profile's getters, which would write the prop-count
+// default: a dump never changes the store.
 
 #include <cstdint>
 
@@ -11,41 +14,42 @@
 namespace desktop {
 namespace {
 
-struct Entry {
+struct ProfileEntry {
   const char* name;
-  bool isUnsigned;
+  bool isUnsigned;  // read by callers as unsigned 32-bit
 };
 
-// Every profile entry, in the profile's order.
-constexpr Entry kEntries[] = {
-    {"Diamond", false},  {"BombNumber", false}, {"PaintNumber", false}, {"RainbowNumber", false},
-    {"HighScore", true}, {"Score", true},       {"PointScore", true},   {"Leavel", true},
-    {"Continue", false}, {"Day", false},        {"Month", false},       {"Year", false},
-    {"DZP_INITED", false},
+// The profile's entries, in the order the profile lists them.
+const ProfileEntry profileEntries[] = {
+    {"Diamond", false},   {"BombNumber", false}, {"PaintNumber", false}, {"RainbowNumber", false},
+    {"HighScore", true},  {"Score", true},       {"PointScore", true},   {"Leavel", true},
+    {"Continue", false},  {"Day", false},        {"Month", false},       {"DZP_INITED", false},
 };
 
-Json storeSection() {
-  engine::KeyValueStore& store = engine::KeyValueStore::shared();
-  Json out = Json::object();
-  for (const Entry& entry : kEntries) {
-    auto stored = store.find(MyStringTransform::storedKeyFor(entry.name));
-    if (!stored || stored->empty()) {
-      out[entry.name] = nullptr;
-      continue;
-    }
-    int value = MyStringTransform::decodeStoredValue(*stored);
-    if (entry.isUnsigned) {
-      out[entry.name] = static_cast<std::uint32_t>(value);
-    } else {
-      out[entry.name] = value;
-    }
-  }
-  auto sound = store.find("Sound");
-  out["Sound"] = sound ? Json(*sound == "true") : Json();
-  return out;
+Json storedEntry(const ProfileEntry& entry) {
+  auto stored = engine::KeyValueStore::shared().find(MyStringTransform::storedKeyFor(entry.name));
+  // An entry holding the empty text is a missing one to the profile.
+  if (!stored || stored->empty()) return nullptr;
+  int value = MyStringTransform::decodeStoredValue(*stored);
+  if (entry.isUnsigned) return static_cast<std::uint32_t>(value);
+  return value;
 }
 
-[[maybe_unused]] const bool registered = addDumpSection("store", [](Json& dump) { dump["store"] = storeSection(); });
+// true / false as stored; a damaged switch shows its text so it can be seen.
+Json storedSoundSwitch() {
+  auto stored = engine::KeyValueStore::shared().find("Sound");
+  if (!stored) return nullptr;
+  if (*stored == "true") return true;
+  if (*stored == "false") return false;
+  return *stored;
+}
+
+[[maybe_unused]] const bool storeRegistered = addDumpSection("store", [](Json& dump) {
+  Json store = Json::object();
+  for (const ProfileEntry& entry : profileEntries) store[entry.name] = storedEntry(entry);
+  store["Sound"] = storedSoundSwitch();
+  dump["store"] = store;
+});
 
 }  // namespace
 }  // namespace desktop
