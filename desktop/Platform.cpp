@@ -1,6 +1,7 @@
 #include "desktop/Platform.h"
 
 #include "engine/platform/Backend.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace desktop {
 
@@ -10,6 +11,6 @@ std::unique_ptr<engine::Backend> createBackend(const Options& options, std::stri
   return nullptr;
 }
 
-void useDataDirectory(const std::string&) {}
+void useDataDirectory(const std::string& folder) { engine::KeyValueStore::setDataDirectory(folder); }
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "desktop/AudioRecorder.h"
 #include "desktop/DataDirectory.h"
 #include "desktop/DesktopBridge.h"
 #include "desktop/Options.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     std::cerr << "error: cannot open the display\n";
     return 2;
   }
+
+  desktop::installAudioRecorder();
 
   // As on the phone, the view exists before the game's application starts.
   engine::Director& director = engine::Director::getInstance();

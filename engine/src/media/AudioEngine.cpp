@@ -16,6 +16,12 @@ void AudioEngine::setShared(std::unique_ptr<AudioEngine> engine) {
   sharedEngine() = engine ? std::move(engine) : std::make_unique<NullAudioEngine>();
 }
 
+std::unique_ptr<AudioEngine> AudioEngine::takeShared() {
+  std::unique_ptr<AudioEngine> taken = std::move(sharedEngine());
+  sharedEngine() = std::make_unique<NullAudioEngine>();
+  return taken;
+}
+
 void NullAudioEngine::preloadEffect(const std::string& path) { preloaded.push_back(path); }
 
 void NullAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {

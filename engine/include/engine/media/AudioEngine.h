@@ -21,6 +21,9 @@ class AudioEngine {
   static AudioEngine& shared();
   // Installs the process's engine; nullptr puts a fresh NullAudioEngine back.
   static void setShared(std::unique_ptr<AudioEngine> engine);
+  // Hands the installed engine over (a fresh NullAudioEngine takes its place),
+  // so a host can wrap it.
+  static std::unique_ptr<AudioEngine> takeShared();
 
   // Loads an effect ahead of its first play so that play does not stall.
   virtual void preloadEffect(const std::string& path) = 0;
