@@ -73,6 +73,13 @@ int countPixels(const Image& image, Color4B colour) {
   return count;
 }
 
+// Node tests run without a director, so they empty the auto-release pool themselves.
+class LabelNode : public ::testing::Test {
+ protected:
+  void TearDown() override { AutoreleasePool::shared().drain(); }
+};
+using LabelAtlasNode = LabelNode;
+
 }  // namespace
 
 TEST(TextLayout, ChineseTextInALatinFontNameGetsEveryGlyphFromAFaceThatHasIt) {
@@ -214,7 +221,7 @@ TEST(TextRaster, ScaleChangesThePixelsNotTheLayout) {
   EXPECT_TRUE(rasterizeText(layout, s, {}, {}, 0).rgba.empty());
 }
 
-TEST(LabelNode, ContentSizeFollowsEveryChange) {
+TEST_F(LabelNode, ContentSizeFollowsEveryChange) {
   Label* label = Label::createWithSystemFont("", "Arial", 40);
   EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
   EXPECT_EQ(label->getContentSize(), Size());
@@ -237,7 +244,7 @@ TEST(LabelNode, ContentSizeFollowsEveryChange) {
   EXPECT_NEAR(label->getContentSize().width, oneLine.width + 4, 0.5);
 }
 
-TEST(LabelNode, DrawsOneQuadOfItsBitmapAndRedrawsOnlyWhenSomethingChanged) {
+TEST_F(LabelNode, DrawsOneQuadOfItsBitmapAndRedrawsOnlyWhenSomethingChanged) {
   RefPtr<Node> parent(Node::create());
   Label* label = Label::createWithSystemFont("星星", "Arial", 40);
   parent->addChild(label);
@@ -271,7 +278,7 @@ TEST(LabelNode, DrawsOneQuadOfItsBitmapAndRedrawsOnlyWhenSomethingChanged) {
   EXPECT_NEAR(label->getTexture()->width(), size.width, 1);
 }
 
-TEST(LabelNode, ARendererWithoutPixelsGetsNothingRasterised) {
+TEST_F(LabelNode, ARendererWithoutPixelsGetsNothingRasterised) {
   Label* label = Label::createWithSystemFont("星星", "Arial", 40);
   RefPtr<Label> held(label);
   support::RecordingRenderer renderer(0);
@@ -280,7 +287,7 @@ TEST(LabelNode, ARendererWithoutPixelsGetsNothingRasterised) {
   EXPECT_EQ(label->getTexture(), nullptr);
 }
 
-TEST(LabelAtlasNode, CellsComeFromTheGridOfThePicture) {
+TEST_F(LabelAtlasNode, CellsComeFromTheGridOfThePicture) {
   // The picture is 40 x 20: four columns and two rows of 10 x 10 cells, '0' first.
   RefPtr<LabelAtlas> label(LabelAtlas::create("0159", kDataDir + "/text/digits.png", 10, 10, '0'));
   EXPECT_EQ(label->getAnchorPoint(), Vec2(0, 0));
@@ -308,7 +315,7 @@ TEST(LabelAtlasNode, CellsComeFromTheGridOfThePicture) {
   EXPECT_EQ(label->getString(), "12345");
 }
 
-TEST(LabelAtlasNode, AMissingOrDamagedPictureLogsOnceAndDrawsNothing) {
+TEST_F(LabelAtlasNode, AMissingOrDamagedPictureLogsOnceAndDrawsNothing) {
   for (const std::string& file : {kDataDir + "/text/no-such-digits.png", kDataDir + "/text/garbage.png"}) {
     SCOPED_TRACE(file);
     support::LogCapture log;
