@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/base/Ref.h"
+#include "engine/render/Texture.h"
 #include "engine/time/Action.h"
 
 namespace {
@@ -33,6 +34,8 @@ ColorBox* ColorBox::create(int colour) {
   }
   return engine::autoreleased(box);
 }
+
+ColorBox::~ColorBox() = default;
 
 bool ColorBox::init() {
   if (isStarColour(color)) {

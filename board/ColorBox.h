@@ -17,7 +17,7 @@ class ColorBox : public engine::Sprite {
  public:
   // A star of colour `colour`, auto-released; null only if init fails.
   static ColorBox* create(int colour);
-  ~ColorBox() override = default;
+  ~ColorBox() override;
 
   // Loads the picture of `color` (none for codes outside 1..5) and anchors the
   // star at its bottom-left corner. Always true.

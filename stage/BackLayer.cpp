@@ -57,7 +57,7 @@ void BackLayer::addWidgetUI() {
   addChild(menu, 3);
 
   auto* price = engine::Label::createWithSystemFont("花费15星钻即可继续通关", "Arial", 32, engine::Size(500, 0),
-                                                    engine::TextHAlignment::CENTER);
+                                                    engine::TextHAlignment::Center);
   price->setPosition(200, 280);
   background->addChild(price);
 }

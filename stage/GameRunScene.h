@@ -96,6 +96,8 @@ class GameRunScene : public engine::Layer {
   void doPraiseAnimation(int index);
   // Pops the first star of destroyBoxes; unschedules itself when none is left.
   void doDeleteBoxes(float dt);
+  // The particle burst of a popping star, centred on its cell, z-order 5.
+  void addPopBurst(ColorBox* box);
   void changeScore(unsigned long points);
 
   // --- falling and closing up ---
