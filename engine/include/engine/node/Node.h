@@ -144,6 +144,11 @@ class Node : public Ref {
   // Draws this node alone; transform maps its content space to design space.
   virtual void draw(Renderer& renderer, const Affine& transform, std::uint8_t drawnOpacity);
 
+  // Bumped by every change that can alter the picture (properties, children,
+  // textures); a host redraws only when it moved since the last frame.
+  static std::uint64_t getVisualRevision() { return visualRevision; }
+  static void markVisualChange() { ++visualRevision; }
+
   static constexpr unsigned kRepeatForever = 0xffffffffu;
   static constexpr int kInvalidTag = -1;
 
@@ -174,6 +179,7 @@ class Node : public Ref {
   int localZOrder = 0;
   std::uint64_t orderOfArrival = 0;
   bool running = false;
+  static inline std::uint64_t visualRevision = 1;
 };
 
 }  // namespace engine

@@ -1,0 +1,86 @@
+#include "desktop/DesktopBridge.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "desktop/Dump.h"
+#include "desktop/Toast.h"
+#include "engine/base/Log.h"
+
+namespace desktop {
+namespace {
+
+struct BridgeState {
+  std::string eventLogPath;
+  std::vector<std::string> events;
+  std::vector<std::string> toasts;
+};
+
+BridgeState& state() {
+  static BridgeState instance;
+  return instance;
+}
+
+void appendLine(const std::string& path, const std::string& line) {
+  if (path.empty()) return;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    engine::log(engine::LogLevel::Warning, "events", "cannot append to %s: %s", path.c_str(), std::strerror(errno));
+    return;
+  }
+  std::string text = line + "\n";
+  // One write of a short line is atomic with O_APPEND, so a kill never leaves half a name.
+  if (::write(fd, text.data(), text.size()) < 0) {
+    engine::log(engine::LogLevel::Warning, "events", "cannot write %s: %s", path.c_str(), std::strerror(errno));
+  }
+  ::close(fd);
+}
+
+// Event names are short ASCII words; anything else (a newline above all)
+// would break the one-name-a-line log.
+std::string sanitisedEventName(const char* name) {
+  std::string out;
+  for (const char* p = name; p && *p && out.size() < 128; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    out.push_back(c >= 0x21 && c < 0x7f ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+[[maybe_unused]] const bool registered = addDumpSection("bridge", [](Json& dump) {
+  dump["events"] = takeEvents();
+  dump["toasts"] = takeToasts();
+});
+
+}  // namespace
+
+void setEventLogFolder(const std::string& folder) { state().eventLogPath = folder.empty() ? "" : folder + "/events.log"; }
+
+std::vector<std::string> takeEvents() {
+  std::vector<std::string> out;
+  out.swap(state().events);
+  return out;
+}
+
+std::vector<std::string> takeToasts() {
+  std::vector<std::string> out;
+  out.swap(state().toasts);
+  return out;
+}
+
+}  // namespace desktop
+
+extern "C" bool umengEventTrack(char* eventName) {
+  std::string name = desktop::sanitisedEventName(eventName);
+  desktop::state().events.push_back(name);
+  desktop::appendLine(desktop::state().eventLogPath, name);
+  return true;
+}
+
+extern "C" void toastForGame(char* text) {
+  std::string message = text ? text : "";
+  desktop::state().toasts.push_back(message);
+  desktop::showToast(message);
+}

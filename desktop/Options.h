@@ -1,0 +1,26 @@
+#pragma once
+// The desktop host's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace desktop {
+
+struct Options {
+  enum class Mode { Window, Offscreen, Headless };
+  Mode mode = Mode::Window;
+  std::string scriptPath;          // "" = none, "-" = standard input
+  std::string dataDirectory;       // "" = the default data folder
+  std::string resourceDirectory;   // "" = the built resource folder
+  int screenWidth = 640, screenHeight = 960;
+  bool screenGiven = false;
+  std::optional<std::int64_t> clockEpoch;
+  bool showHelp = false;
+};
+
+// Parses argv; on a bad flag returns nothing and sets *error.
+std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
+const char* usageText();
+
+}  // namespace desktop

@@ -1,0 +1,155 @@
+#include "desktop/Runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+#include "desktop/Dump.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/platform/Backend.h"
+
+namespace desktop {
+namespace {
+
+constexpr float kVirtualFrame = 1.0f / 60;
+// A real frame longer than this (a debugger stop, a suspended laptop) counts
+// as this long, so the game does not leap ahead.
+constexpr double kLongestRealFrame = 0.1;
+
+double realSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Runner::Runner(engine::Backend& b) : backend(b), virtualClock(b.hasVirtualClock()), lastFrameTime(realSeconds()) {}
+
+bool Runner::finished() const {
+  return engine::Director::getInstance().hasEnded() || backend.quitRequested();
+}
+
+void Runner::frame() {
+  engine::Director& director = engine::Director::getInstance();
+  backend.pollEvents(director);
+  if (virtualClock) {
+    director.mainLoop(kVirtualFrame);
+    return;
+  }
+  double now = realSeconds();
+  double interval = director.getAnimationInterval();
+  // Sleep until the next frame is due, or longer while nothing moves; input
+  // wakes the backend early.
+  double idle = director.isAnimationRunning() ? director.secondsUntilBusy() : 1.0;
+  double wait = std::max(interval - (now - lastFrameTime), std::min(idle, 1.0));
+  if (wait > 0 && !director.hasQueuedInput()) backend.waitForInput(wait);
+  backend.pollEvents(director);
+  now = realSeconds();
+  // Time slept on purpose counts in full; only an unplanned stall is cut short.
+  double dt = std::min(now - lastFrameTime, std::max(wait, 0.0) + kLongestRealFrame);
+  lastFrameTime = now;
+  director.mainLoop(static_cast<float>(dt));
+  backend.present(director);
+}
+
+bool Runner::runFor(double seconds) {
+  if (virtualClock) {
+    long frames = std::lround(std::ceil(seconds * 60 - 1e-6));
+    for (long i = 0; i < frames && !finished(); ++i) frame();
+  } else {
+    double end = realSeconds() + seconds;
+    while (realSeconds() < end && !finished()) frame();
+  }
+  return !finished();
+}
+
+void Runner::tapAt(float x, float y) {
+  engine::Director& director = engine::Director::getInstance();
+  engine::GLView* view = director.getOpenGLView();
+  engine::Vec2 pixels = view ? view->designToView({x, y}) : engine::Vec2(x, y);
+  director.queueTouch(engine::TouchPhase::Began, 0, pixels);
+  frame();
+  if (finished()) return;
+  director.queueTouch(engine::TouchPhase::Ended, 0, pixels);
+  frame();
+}
+
+bool Runner::execute(const Command& command, std::string& error) {
+  engine::Director& director = engine::Director::getInstance();
+  switch (command.kind) {
+    case Command::Kind::Wait:
+      runFor(command.seconds);
+      return true;
+    case Command::Kind::Tap:
+      tapAt(static_cast<float>(command.x), static_cast<float>(command.y));
+      return true;
+    case Command::Kind::Cell:
+      tapAt(static_cast<float>(64 * command.x + 32), static_cast<float>(64 * command.y + 32));
+      return true;
+    case Command::Kind::Press: {
+      int seen = 0;
+      for (const ButtonInfo& button : visibleButtons()) {
+        if (button.name != command.name || ++seen != command.index) continue;
+        tapAt(button.x + button.width / 2, button.y + button.height / 2);
+        return true;
+      }
+      error = "no visible button '" + command.name + "'" +
+              (command.index > 1 ? " number " + std::to_string(command.index) : "") +
+              (seen > 0 ? " (there are " + std::to_string(seen) + ")" : "");
+      return false;
+    }
+    case Command::Kind::KeyBack:
+      director.queueKey(engine::KeyCode::Back, true);
+      director.queueKey(engine::KeyCode::Back, false);
+      frame();
+      return true;
+    case Command::Kind::Background:
+      if (auto* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+      return true;
+    case Command::Kind::Foreground:
+      if (auto* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+      return true;
+    case Command::Kind::Dump:
+      std::cout << dumpLine() << std::endl;
+      return true;
+    case Command::Kind::Shot:
+      if (!backend.screenshot(director, command.name)) {
+        error = "cannot write the shot '" + command.name + "' (shots need --offscreen or a window)";
+        return false;
+      }
+      return true;
+    case Command::Kind::Quit:
+      return true;
+  }
+  return true;
+}
+
+int Runner::runScript(std::istream& script) {
+  std::string text;
+  int lineNumber = 0;
+  while (!finished() && std::getline(script, text)) {
+    ++lineNumber;
+    ParsedLine parsed = parseLine(text, lineNumber);
+    if (parsed.error) {
+      std::cerr << "error: line " << parsed.error->line << ": " << parsed.error->message << std::endl;
+      return 2;
+    }
+    if (!parsed.command) continue;
+    if (parsed.command->kind == Command::Kind::Quit) return 0;
+    std::string error;
+    if (!execute(*parsed.command, error)) {
+      std::cerr << "error: line " << lineNumber << ": " << error << std::endl;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int Runner::runInteractive() {
+  while (!finished()) frame();
+  return 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,82 @@
+// The desktop host: starts the engine like the phone's host glue does (a view
+// of the device's screen size, then the game's application) and runs it in a
+// window, off-screen or headless, optionally from a script.
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "desktop/AudioRecorder.h"
+#include "desktop/DataDirectory.h"
+#include "desktop/DesktopBridge.h"
+#include "desktop/Options.h"
+#include "desktop/Runner.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/platform/Backend.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/time/Clock.h"
+#include "desktop/Platform.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = desktop::parseOptions(argc, argv, &error);
+  if (!options) {
+    std::cerr << "error: " << error << "\n" << desktop::usageText();
+    return 2;
+  }
+  if (options->showHelp) {
+    std::cout << desktop::usageText();
+    return 0;
+  }
+
+  if (!options->resourceDirectory.empty()) engine::FileUtils::shared().setResourceRoot(options->resourceDirectory);
+  std::string dataDirectory =
+      options->dataDirectory.empty() ? desktop::defaultDataDirectory() : options->dataDirectory;
+  if (!desktop::prepareDataDirectory(dataDirectory)) {
+    std::cerr << "error: cannot use the data folder " << dataDirectory << "\n";
+    return 2;
+  }
+  desktop::useDataDirectory(dataDirectory);
+  desktop::setEventLogFolder(dataDirectory);
+  if (options->clockEpoch) engine::Clock::shared().fixWallClock(*options->clockEpoch);
+
+  std::unique_ptr<engine::Backend> backend = desktop::createBackend(*options, &error);
+  if (!backend) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
+  }
+  engine::BackendConfig config;
+  config.framePixels = engine::Size(static_cast<float>(options->screenWidth), static_cast<float>(options->screenHeight));
+  config.withAudio = options->mode != desktop::Options::Mode::Headless;
+  if (!backend->open(config)) {
+    std::cerr << "error: cannot open the display\n";
+    return 2;
+  }
+
+  desktop::installAudioRecorder();
+
+  // As on the phone, the view exists before the game's application starts.
+  engine::Director& director = engine::Director::getInstance();
+  director.setOpenGLView(engine::GLView::createWithFrameSize("Starfall", config.framePixels));
+  auto* app = new AppDelegate();  // lives until the process ends, as on the phone
+  app->applicationDidFinishLaunching();
+
+  desktop::Runner runner(*backend);
+  int status = 0;
+  if (options->scriptPath.empty()) {
+    status = runner.runInteractive();
+  } else if (options->scriptPath == "-") {
+    status = runner.runScript(std::cin);
+  } else {
+    std::ifstream script(options->scriptPath);
+    if (!script) {
+      std::cerr << "error: cannot read the script " << options->scriptPath << "\n";
+      return 2;
+    }
+    status = runner.runScript(script);
+  }
+  std::cout.flush();
+  return status;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Everything game code may use of the engine.
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Types.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/Menu.h"
+#include "engine/node/Node.h"
+#include "engine/node/Scene.h"
+#include "engine/node/Sprite.h"
+#include "engine/node/SpriteFrame.h"
+#include "engine/render/Texture.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/time/Action.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Scheduler.h"

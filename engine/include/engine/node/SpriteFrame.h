@@ -1,0 +1,67 @@
+#pragma once
+// Sprite frames: a rectangle of a texture, as sprite sheets describe them, and
+// frame animations made of them.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Texture;
+
+class SpriteFrame : public Ref {
+ public:
+  // rect in texture pixels (origin top-left of the picture, as sheets store it).
+  static SpriteFrame* create(Texture* texture, const Rect& rect);
+  Texture* getTexture() const { return texture.get(); }
+  const Rect& getRect() const { return rect; }
+  // The untrimmed size the frame stands for, and the trimmed rect's offset
+  // from its centre (both in pixels, y up).
+  const Size& getOriginalSize() const { return originalSize; }
+  const Vec2& getOffset() const { return offset; }
+  bool isRotated() const { return rotated; }
+
+ private:
+  friend class SpriteFrameCache;
+  SpriteFrame() = default;
+  RefPtr<Texture> texture;
+  Rect rect;
+  Size originalSize;
+  Vec2 offset;
+  bool rotated = false;
+};
+
+// Frames by name, loaded from plist sprite sheets.
+class SpriteFrameCache {
+ public:
+  static SpriteFrameCache& shared();
+  // Loads every frame of a sheet (once per file). false, with one log line,
+  // when the sheet or its picture is missing or malformed.
+  bool addSpriteFramesWithFile(const std::string& plistFile);
+  SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+  void removeAll();
+
+ private:
+  std::unordered_map<std::string, RefPtr<SpriteFrame>> frames;
+  std::vector<std::string> loadedSheets;
+};
+
+class Animation : public Ref {
+ public:
+  static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit);
+  const RefVector<SpriteFrame>& getFrames() const { return frames; }
+  float getDelayPerUnit() const { return delay; }
+  float getDuration() const { return delay * static_cast<float>(frames.size()); }
+
+ private:
+  Animation() = default;
+  RefVector<SpriteFrame> frames;
+  float delay = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// What a host runs the engine on: a window, an off-screen surface, or nothing
+// at all (headless). The host picks one at start-up; game code never sees it.
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Director;
+
+struct BackendConfig {
+  std::string title = "Starfall";
+  Size framePixels{640, 960};  // the device screen the game is fitted to
+  bool withAudio = true;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Opens the surface (and the audio device where there is one). false with a
+  // log line when it cannot.
+  virtual bool open(const BackendConfig& config) = 0;
+  // Moves waiting input into the director's queue and reports life-cycle
+  // changes (minimised, restored) to the application.
+  virtual void pollEvents(Director& director) = 0;
+  // Draws the current frame if anything changed since the last one.
+  virtual void present(Director& director) = 0;
+  // Writes the frame as a PNG; false when this backend has no pixels.
+  virtual bool screenshot(Director& director, const std::string& pngPath) = 0;
+  // The user closed the window.
+  virtual bool quitRequested() const = 0;
+  // Sleeps until input arrives or `seconds` pass (real-time backends only).
+  virtual void waitForInput(double seconds) = 0;
+  // True when time is virtual: frames are stepped 1/60 s each as fast as possible.
+  virtual bool hasVirtualClock() const = 0;
+};
+
+// No window, no audio device, no pixels; the virtual clock.
+std::unique_ptr<Backend> createHeadlessBackend();
+
+}  // namespace engine

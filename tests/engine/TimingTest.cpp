@@ -1,0 +1,186 @@
+// Timed callbacks and actions on the virtual clock: when things happen, to
+// within one frame, and that chains do not drift.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "support/TestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+class TimingTest : public support::EngineTest {
+ protected:
+  Node* addNode() {
+    Node* node = Node::create();
+    scene()->addChild(node);
+    return node;
+  }
+};
+
+TEST_F(TimingTest, RepeatingCallbackFiresTheNthTimeAtNTimesTheIntervalWithinOneFrame) {
+  Node* node = addNode();
+  std::vector<double> firedAt;
+  node->schedule([&](float) { firedAt.push_back(now()); }, 0.06f, "tick");
+  advance(3.0);
+  ASSERT_GE(firedAt.size(), 49u);
+  for (std::size_t i = 0; i < firedAt.size(); ++i) {
+    double due = 0.06 * static_cast<double>(i + 1);
+    SCOPED_TRACE(i);
+    EXPECT_GE(firedAt[i] + 1e-6, due);
+    EXPECT_LT(firedAt[i], due + support::kFrame + 1e-6);
+  }
+}
+
+TEST_F(TimingTest, OneShotCallbackFiresOnceAfterItsDelay) {
+  struct Case {
+    float delay;
+    int framesBeforeDue;  // frames in which it must not have fired yet
+  };
+  for (Case c : {Case{0.8f, 47}, Case{0.05f, 2}, Case{10.0f, 599}}) {
+    SCOPED_TRACE(c.delay);
+    Node* node = addNode();
+    int calls = 0;
+    node->scheduleOnce([&](float) { ++calls; }, c.delay, "once");
+    step(c.framesBeforeDue);
+    EXPECT_EQ(calls, 0);
+    step(2);
+    EXPECT_EQ(calls, 1);
+    step(120);
+    EXPECT_EQ(calls, 1);
+    node->removeFromParent();
+  }
+}
+
+TEST_F(TimingTest, CallbackCanUnscheduleItselfAndScheduleAnother) {
+  Node* node = addNode();
+  int ticks = 0;
+  bool followed = false;
+  node->schedule(
+      [&](float) {
+        if (++ticks == 3) {
+          node->unschedule("tick");
+          node->scheduleOnce([&](float) { followed = true; }, 0.1f, "after");
+        }
+      },
+      0.06f, "tick");
+  advance(1.0);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(followed);
+  EXPECT_FALSE(node->isScheduled("tick"));
+}
+
+TEST_F(TimingTest, SequenceOfMovesWaitsAndCallsLandsWithoutDrift) {
+  // The shape of the stage intro: move, call, wait, move, hide - 1.1 s in all.
+  Node* node = addNode();
+  double calledAt = -1, endedAt = -1;
+  node->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(320, 480)),
+                                   CallFunc::create([&] { calledAt = now(); }), DelayTime::create(0.7f),
+                                   MoveTo::create(0.2f, Vec2(-100, 480)), Hide::create(),
+                                   CallFunc::create([&] { endedAt = now(); })));
+  advance(0.1);
+  EXPECT_GT(node->getPositionX(), 0);
+  EXPECT_LT(node->getPositionX(), 320);
+  advance(1.2);
+  EXPECT_NEAR(calledAt, 0.2, support::kFrame + 1e-6);
+  EXPECT_NEAR(endedAt, 1.1, support::kFrame + 1e-6);
+  EXPECT_EQ(node->getPosition(), Vec2(-100, 480));
+  EXPECT_FALSE(node->isVisible());
+  EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(TimingTest, ActionsReachTheirExactEndValues) {
+  Node* node = addNode();
+  node->setScale(2.0f);
+  node->runAction(Spawn::create(ScaleBy::create(0.3f, 0.7f), RotateBy::create(0.3f, RotateBy::Angles{0, 0, 720}),
+                                FadeTo::create(0.3f, 51)));
+  advance(0.5);
+  EXPECT_FLOAT_EQ(node->getScale(), 1.4f);
+  EXPECT_FLOAT_EQ(node->getRotation(), 720.0f);
+  EXPECT_EQ(node->getOpacity(), 51);
+}
+
+TEST_F(TimingTest, EasingsStartAndEndWhereThePlainActionDoes) {
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which);
+    Node* node = addNode();
+    auto* move = MoveTo::create(2.0f, Vec2(0, 100));
+    node->runAction(which == 0 ? static_cast<Action*>(EaseExponentialOut::create(move))
+                               : static_cast<Action*>(EaseBounceOut::create(move)));
+    advance(0.5);
+    float early = node->getPositionY();
+    EXPECT_GT(early, 25.0f);  // both ease out: ahead of linear early on
+    advance(1.6);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 100.0f);
+  }
+}
+
+TEST_F(TimingTest, RepeatForeverPulsesUntilStopped) {
+  Node* node = addNode();
+  node->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 0.8f), ScaleTo::create(1.0f, 1.0f))));
+  advance(1.0);
+  EXPECT_NEAR(node->getScale(), 0.8f, 0.01f);
+  advance(1.0);
+  EXPECT_NEAR(node->getScale(), 1.0f, 0.01f);
+  advance(5.5);
+  EXPECT_NEAR(node->getScale(), 0.9f, 0.01f);
+  node->stopAllActions();
+  node->setScale(1.0f);
+  advance(0.5);
+  EXPECT_FLOAT_EQ(node->getScale(), 1.0f);
+}
+
+TEST_F(TimingTest, BlinkTogglesAndRestoresVisibility) {
+  Node* node = addNode();
+  int hiddenFrames = 0;
+  node->runAction(Blink::create(0.7f, 5));
+  for (int i = 0; i < 42; ++i) {
+    step();
+    if (!node->isVisible()) ++hiddenFrames;
+  }
+  EXPECT_GT(hiddenFrames, 10);
+  EXPECT_LT(hiddenFrames, 32);
+  step();
+  EXPECT_TRUE(node->isVisible());
+}
+
+TEST_F(TimingTest, StoppedAnimationFreezesActionsAndTimersWhichResumeWhereTheyStopped) {
+  Node* node = addNode();
+  int fired = 0;
+  node->runAction(MoveTo::create(1.0f, Vec2(100, 0)));
+  node->scheduleOnce([&](float) { ++fired; }, 1.0f, "later");
+  advance(0.5);
+  float halfway = node->getPositionX();
+  Director::getInstance().stopAnimation();
+  advance(5.0);
+  EXPECT_FLOAT_EQ(node->getPositionX(), halfway);
+  EXPECT_EQ(fired, 0);
+  Director::getInstance().startAnimation();
+  advance(0.25);
+  EXPECT_NEAR(node->getPositionX(), 75.0f, 2.0f);
+  EXPECT_EQ(fired, 0);
+  advance(0.3);
+  EXPECT_EQ(fired, 1);
+  EXPECT_FLOAT_EQ(node->getPositionX(), 100.0f);
+}
+
+TEST_F(TimingTest, NodesOutsideTheRunningSceneWaitUntilTheyEnterIt) {
+  Node* node = Node::create();
+  RefPtr<Node> keep(node);  // not in the tree yet: the pool would free it
+  int fired = 0;
+  node->scheduleOnce([&](float) { ++fired; }, 0.5f, "later");
+  node->runAction(MoveTo::create(0.5f, Vec2(50, 0)));
+  advance(1.0);
+  EXPECT_EQ(fired, 0);
+  EXPECT_FLOAT_EQ(node->getPositionX(), 0.0f);
+  scene()->addChild(node);
+  advance(0.55);
+  EXPECT_EQ(fired, 1);
+  EXPECT_FLOAT_EQ(node->getPositionX(), 50.0f);
+}
+
+}  // namespace

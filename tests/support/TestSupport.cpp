@@ -1,0 +1,84 @@
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/node/Scene.h"
+#include "engine/time/Clock.h"
+
+namespace support {
+
+using engine::Director;
+
+void EngineTest::SetUp() {
+  Director& director = Director::getInstance();
+  director.reset();
+  useScreen(640, 960);
+  director.runWithScene(engine::Scene::create());
+  startTime = engine::Clock::shared().gameTime();
+}
+
+void EngineTest::TearDown() { Director::getInstance().reset(); }
+
+void EngineTest::useScreen(float width, float height) {
+  Director& director = Director::getInstance();
+  auto* view = engine::GLView::createWithFrameSize("test", engine::Size(width, height));
+  bool wider = height / 3.0 < width / 2.0;
+  view->setDesignResolutionSize(640, 960, wider ? engine::ResolutionPolicy::FixedHeight
+                                                : engine::ResolutionPolicy::FixedWidth);
+  director.setOpenGLView(view);
+}
+
+engine::Scene* EngineTest::scene() const { return Director::getInstance().getRunningScene(); }
+
+void EngineTest::step(int frames) {
+  for (int i = 0; i < frames; ++i) Director::getInstance().mainLoop(kFrame);
+}
+
+void EngineTest::advance(double seconds) {
+  double target = now() + seconds;
+  // A little slack so that "advance(0.24)" lands on the frame at or just past 0.24.
+  while (now() + 1e-7 < target) step();
+}
+
+double EngineTest::now() const { return engine::Clock::shared().gameTime() - startTime; }
+
+void EngineTest::touchDown(engine::Vec2 point, int id) {
+  Director& director = Director::getInstance();
+  director.queueTouch(engine::TouchPhase::Began, id, director.getOpenGLView()->designToView(point));
+  step();
+}
+
+void EngineTest::touchUp(engine::Vec2 point, int id) {
+  Director& director = Director::getInstance();
+  director.queueTouch(engine::TouchPhase::Ended, id, director.getOpenGLView()->designToView(point));
+  step();
+}
+
+void EngineTest::tap(engine::Vec2 point) {
+  touchDown(point);
+  touchUp(point);
+}
+
+void EngineTest::pressBack() {
+  Director& director = Director::getInstance();
+  director.queueKey(engine::KeyCode::Back, true);
+  director.queueKey(engine::KeyCode::Back, false);
+  step();
+}
+
+TemporaryFolder::TemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "starfall-test-XXXXXX").string();
+  char* made = ::mkdtemp(pattern.data());
+  folder = made ? made : pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace support
