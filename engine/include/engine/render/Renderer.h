@@ -31,6 +31,9 @@ BlendMode blendModeFromGL(int source, int destination);
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  // Pixels per design unit, so text is rasterised crisp at the window's scale;
+  // 0 for a renderer that never shows pixels (text is then only measured).
+  virtual float pixelsPerUnit() const { return 1; }
   // Draws indexed triangles. texture may be null: then the vertex colours alone
   // fill the triangles.
   virtual void drawTriangles(Texture* texture, const Vertex* vertices, std::size_t vertexCount,

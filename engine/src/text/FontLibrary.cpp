@@ -1,0 +1,184 @@
+#include "text/FontLibrary.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include FT_ADVANCES_H
+
+#include "engine/base/Log.h"
+
+#include <cstdlib>
+
+namespace engine::text {
+
+FontLibrary& FontLibrary::shared() {
+  // Never destroyed: labels freed by the last auto-release drain at exit may
+  // still ask for faces.
+  static FontLibrary* instance = new FontLibrary();
+  return *instance;
+}
+
+FontLibrary::FontLibrary() {
+  if (!FcInit()) log(LogLevel::Warning, "font", "fontconfig could not be initialised; text will have no glyphs");
+  // fontconfig keeps its configuration where the leak checker cannot see it;
+  // hand it back at exit so sanitizer runs stay clean.
+  std::atexit([] { shared().closeFontconfig(); });
+  if (FT_Init_FreeType(&library) != 0) {
+    log(LogLevel::Warning, "font", "FreeType could not be initialised; text will have no glyphs");
+    library = nullptr;
+  }
+}
+
+void FontLibrary::closeFontconfig() {
+  if (closed) return;
+  closed = true;
+  for (auto& [name, resolution] : resolutions)
+    for (Candidate& candidate : resolution.candidates)
+      if (candidate.charset) {
+        FcCharSetDestroy(candidate.charset);
+        candidate.charset = nullptr;
+      }
+  FcFini();
+}
+
+FontLibrary::Resolution& FontLibrary::resolve(const std::string& fontName) {
+  auto found = resolutions.find(fontName);
+  if (found != resolutions.end()) return found->second;
+  Resolution& resolution = resolutions[fontName];
+  if (closed) return resolution;
+
+  FcPattern* pattern = FcPatternCreate();
+  if (!fontName.empty())
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fontName.c_str()));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  // Trimmed: a font that adds no characters beyond the better matches is left
+  // out, which keeps the per-character walk short.
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  if (sorted) {
+    for (int i = 0; i < sorted->nfont; ++i) {
+      FcChar8* file = nullptr;
+      FcCharSet* charset = nullptr;
+      int index = 0;
+      if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch) charset = nullptr;
+      FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+      Candidate candidate;
+      candidate.file = reinterpret_cast<const char*>(file);
+      candidate.index = index;
+      candidate.charset = charset ? FcCharSetCopy(charset) : nullptr;
+      resolution.candidates.push_back(std::move(candidate));
+    }
+    FcFontSetSortDestroy(sorted);
+  }
+  FcPatternDestroy(pattern);
+  if (resolution.candidates.empty() && !reportedNoFonts) {
+    reportedNoFonts = true;
+    log(LogLevel::Warning, "font", "fontconfig knows no font for '%s'; install a font package (fonts-wqy-microhei)",
+        fontName.c_str());
+  }
+  return resolution;
+}
+
+int FontLibrary::openCandidate(Candidate& candidate) {
+  if (candidate.face >= 0 || candidate.unusable) return candidate.face;
+  auto key = std::make_pair(candidate.file, candidate.index);
+  auto known = faceIds.find(key);
+  if (known != faceIds.end()) return candidate.face = known->second;
+
+  FT_Face ft = nullptr;
+  if (!library || FT_New_Face(library, candidate.file.c_str(), candidate.index, &ft) != 0) {
+    log(LogLevel::Warning, "font", "cannot open font '%s' (face %d)", candidate.file.c_str(), candidate.index);
+    candidate.unusable = true;
+    return -1;
+  }
+  if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0) {
+    FT_Done_Face(ft);
+    candidate.unusable = true;
+    return -1;
+  }
+  auto face = std::make_unique<Face>();
+  face->ft = ft;
+  face->info.file = candidate.file;
+  face->info.index = candidate.index;
+  face->info.family = ft->family_name ? ft->family_name : "";
+  float em = static_cast<float>(ft->units_per_EM);
+  face->metrics.ascender = static_cast<float>(ft->ascender) / em;
+  face->metrics.descender = static_cast<float>(-ft->descender) / em;
+  face->metrics.lineHeight = static_cast<float>(ft->height) / em;
+  if (face->metrics.lineHeight <= 0) face->metrics.lineHeight = face->metrics.ascender + face->metrics.descender;
+  int id = static_cast<int>(faces.size());
+  faces.push_back(std::move(face));
+  faceIds.emplace(key, id);
+  return candidate.face = id;
+}
+
+int FontLibrary::primaryFace(const std::string& fontName) {
+  Resolution& resolution = resolve(fontName);
+  if (resolution.primary != -2) return resolution.primary;
+  resolution.primary = -1;
+  for (Candidate& candidate : resolution.candidates) {
+    int id = openCandidate(candidate);
+    if (id >= 0) {
+      resolution.primary = id;
+      break;
+    }
+  }
+  return resolution.primary;
+}
+
+int FontLibrary::faceFor(const std::string& fontName, char32_t c) {
+  Resolution& resolution = resolve(fontName);
+  auto known = resolution.faceOf.find(c);
+  if (known != resolution.faceOf.end()) return known->second;
+  int chosen = -1;
+  for (Candidate& candidate : resolution.candidates) {
+    if (candidate.unusable || !candidate.charset || !FcCharSetHasChar(candidate.charset, c)) continue;
+    int id = openCandidate(candidate);
+    // fontconfig's character set and the font's own map normally agree; trust
+    // the font when they do not.
+    if (id >= 0 && FT_Get_Char_Index(faces[id]->ft, c) != 0) {
+      chosen = id;
+      break;
+    }
+  }
+  if (chosen < 0) chosen = primaryFace(fontName);
+  resolution.faceOf.emplace(c, chosen);
+  return chosen;
+}
+
+std::uint32_t FontLibrary::glyphIndex(int face, char32_t c) {
+  if (face < 0 || face >= static_cast<int>(faces.size())) return 0;
+  return FT_Get_Char_Index(faces[face]->ft, c);
+}
+
+float FontLibrary::advance(int face, std::uint32_t glyph) {
+  if (face < 0 || face >= static_cast<int>(faces.size())) return 0;
+  Face& f = *faces[face];
+  auto known = f.advances.find(glyph);
+  if (known != f.advances.end()) return known->second;
+  FT_Fixed units = 0;
+  float value = 0;
+  if (FT_Get_Advance(f.ft, glyph, FT_LOAD_NO_SCALE, &units) == 0)
+    value = static_cast<float>(units) / static_cast<float>(f.ft->units_per_EM);
+  f.advances.emplace(glyph, value);
+  return value;
+}
+
+FaceMetrics FontLibrary::metrics(int face) const {
+  if (face < 0 || face >= static_cast<int>(faces.size())) return {};
+  return faces[face]->metrics;
+}
+
+FT_Face FontLibrary::ftFace(int face) const {
+  if (face < 0 || face >= static_cast<int>(faces.size())) return nullptr;
+  return faces[face]->ft;
+}
+
+const FontFaceInfo* FontLibrary::info(int face) const {
+  if (face < 0 || face >= static_cast<int>(faces.size())) return nullptr;
+  return &faces[face]->info;
+}
+
+}  // namespace engine::text
