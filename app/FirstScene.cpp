@@ -1,6 +1,7 @@
 #include "app/FirstScene.h"
 
-#include "engine/node/Scene.h"
+#include "stage/GameRunScene.h"
 
-// Until the main menu is built the game opens on an empty scene.
-engine::Scene* createFirstScene() { return engine::Scene::create(); }
+// Until the main menu is built the game opens straight on a new game, and
+// leaving a game starts a new one.
+engine::Scene* createFirstScene() { return GameRunScene::scene(true); }
