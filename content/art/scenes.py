@@ -48,11 +48,14 @@ def moon(ids, cx, cy, r):
     g = ids()
     halo = ids()
     defs = radial(g, [(0, "#fffbe0"), (1, "#ffe08a")], 0.4, 0.4, 0.6)
-    defs += radial(halo, [(0, "#fff3c0", 0.45), (1, "#fff3c0", 0)])
+    defs += radial(halo, [(0, "#fff3c0", 0.35), (1, "#fff3c0", 0)])
     body = f'<circle cx="{cx}" cy="{cy}" r="{r * 2.4}" fill="url(#{halo})"/>'
-    # a crescent: the full disc minus a shifted disc of sky colour
-    body += f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#{g})"/>'
-    body += f'<circle cx="{fmt(cx + r * 0.42)}" cy="{fmt(cy - r * 0.22)}" r="{fmt(r * 0.86)}" fill="{NIGHT_TOP}"/>'
+    # a crescent: the outer arc of the disc and an inner arc of a wider circle
+    top = (cx + r * 0.35, cy - r * 0.94)
+    bottom = (cx + r * 0.35, cy + r * 0.94)
+    inner = r * 1.05
+    body += (f'<path d="M{fmt(top[0])},{fmt(top[1])} A{r},{r} 0 1 0 {fmt(bottom[0])},{fmt(bottom[1])} '
+             f'A{fmt(inner)},{fmt(inner)} 0 0 1 {fmt(top[0])},{fmt(top[1])} Z" fill="url(#{g})"/>')
     return defs, body
 
 
