@@ -289,6 +289,75 @@ def wheel(res, w, h, rotation=0, reward=None):
     return c
 
 
+def interpolate(keys, t, fields):
+    """Linear interpolation of a timeline at time t (held before the first and
+    after the last key)."""
+    if not keys:
+        return None
+    if t <= keys[0]["time"]:
+        return [keys[0].get(f, 0) for f in fields]
+    for a, b in zip(keys, keys[1:]):
+        if a["time"] <= t <= b["time"]:
+            u = (t - a["time"]) / (b["time"] - a["time"])
+            return [a.get(f, 0) + (b.get(f, 0) - a.get(f, 0)) * u for f in fields]
+    return [keys[-1].get(f, 0) for f in fields]
+
+
+def chest_pose(res, t, w=400, h=520):
+    """Draws the chest skeleton at time t of ui_20_1, origin at (w/2, h/2)."""
+    import json
+    import math
+    skeleton = json.load(open(os.path.join(res, "spine", "ui_20.json")))
+    regions = {}
+    current = None
+    for line in open(os.path.join(res, "spine", "ui_20.atlas")).read().splitlines():
+        if line and not line.startswith(" ") and ":" not in line and not line.endswith(".png"):
+            current = line
+            regions[current] = {}
+        elif current and line.strip().startswith(("xy:", "size:")):
+            k, v = line.strip().split(":")
+            regions[current][k] = [int(x) for x in v.split(",")]
+    timelines = skeleton["animations"]["ui_20_1"]["bones"]
+    world = {}
+    for bone in skeleton["bones"]:
+        x, y, rot = bone.get("x", 0), bone.get("y", 0), bone.get("rotation", 0)
+        sx, sy = bone.get("scaleX", 1), bone.get("scaleY", 1)
+        tl = timelines.get(bone["name"], {})
+        if "rotate" in tl:
+            rot += interpolate(tl["rotate"], t, ["angle"])[0]
+        if "translate" in tl:
+            dx, dy = interpolate(tl["translate"], t, ["x", "y"])
+            x, y = x + dx, y + dy
+        if "scale" in tl:
+            fx, fy = interpolate(tl["scale"], t, ["x", "y"])
+            sx, sy = sx * fx, sy * fy
+        r = math.radians(rot)
+        local = (math.cos(r) * sx, -math.sin(r) * sy, math.sin(r) * sx, math.cos(r) * sy, x, y)
+        if "parent" in bone:
+            pa, pb, pc, pd, pe, pf = world[bone["parent"]]
+            a, b, c, d, e, f = local
+            world[bone["name"]] = (pa * a + pb * c, pa * b + pb * d, pc * a + pd * c, pc * b + pd * d,
+                                   pa * e + pb * f + pe, pc * e + pd * f + pf)
+        else:
+            world[bone["name"]] = local
+    canvas = Canvas(res, w, h, "#141a4a")
+    page = os.path.join(res, "spine", "ui_20.png")
+    skin = skeleton["skins"][0]["attachments"]
+    for slot in skeleton["slots"]:
+        att = skin[slot["name"]][slot["attachment"]]
+        reg = regions[slot["attachment"]]
+        rw, rh = reg["size"]
+        a, b, c, d, e, f = world[slot["bone"]]
+        e, f = a * att["x"] + b * att["y"] + e, c * att["x"] + d * att["y"] + f
+        cx, cy = w / 2, h / 2
+        tx = cx + e - a * rw / 2 + b * rh / 2
+        ty = cy - f + c * rw / 2 - d * rh / 2
+        canvas.ops += ["(", page, "-crop", f"{rw}x{rh}+{reg['xy'][0]}+{reg['xy'][1]}", "+repage", "-virtual-pixel",
+                       "transparent", "-define", f"distort:viewport={w}x{h}+0+0", "-distort", "AffineProjection",
+                       f"{a},{-c},{-b},{d},{tx},{ty}", ")", "-geometry", "+0+0", "-composite"]
+    return canvas
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("res")
@@ -313,6 +382,15 @@ def main():
     }
     for name, canvas in screens.items():
         canvas.save(os.path.join(args.out, f"{name}_{h}.png"))
+    frames = []
+    for i, t in enumerate((0.0, 0.1, 0.2, 0.34, 0.5, 0.62, 0.7, 0.8, 0.95, 1.1, 1.2, 1.3)):
+        path = os.path.join(args.out, f"chest_{i:02d}.png")
+        chest_pose(res, t).save(path)
+        frames.append(path)
+    subprocess.run(["montage", "-background", "#141a4a", "-geometry", "+2+2", "-tile", "6x"] + frames
+                   + [os.path.join(args.out, "chest.png")], check=True)
+    for path in frames:
+        os.remove(path)
     grey = Canvas(res, 640, 640, "#141a4a")
     board(grey, random.Random(3))
     grey.ops += ["-colorspace", "Gray"]
