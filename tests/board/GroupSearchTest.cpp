@@ -75,8 +75,7 @@ TEST(GroupSearchCases, LeftOverStarsAreTakenBottomRowFirst) {
   EXPECT_EQ(game->leftStarCount, 3);
   ASSERT_EQ(game->destroyBoxes.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(game->destroyBoxes.at(static_cast<std::size_t>(i)), expected[i]);
-  EXPECT_EQ(pictureOf(game), (Picture{"..........", "..........", "..........", "..........", "..........",
-                                      "..........", "..........", "..........", "..........", ".........."}));
+  EXPECT_EQ(pictureOf(game), kEmptyBoard);
 
   game->cleanData();
   EXPECT_EQ(game->getLostBoxes(), 0);

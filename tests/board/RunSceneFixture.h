@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/director/Director.h"
+#include "engine/input/Menu.h"
 #include "engine/node/Scene.h"
 #include "engine/time/Clock.h"
 #include "profile/UserInfo.h"
@@ -23,6 +24,9 @@
 namespace board_test {
 
 using Picture = std::array<std::string, 10>;
+
+inline const Picture kEmptyBoard = {"..........", "..........", "..........", "..........", "..........",
+                                    "..........", "..........", "..........", "..........", ".........."};
 
 constexpr std::int64_t kFixedClock = 1700000000;
 // Game time from the creation of a scene until taps are first accepted: the
@@ -93,6 +97,34 @@ class RunSceneTest : public support::EngineTest {
     return game;
   }
   void tapCell(int column, int row) { tap(cellCentre(column, row)); }
+  // Taps the centre of the k-th visible button with that handler name, as a
+  // player would: whatever lies above it gets the tap. false if none.
+  bool press(const std::string& handlerName, int k = 1) {
+    engine::MenuItem* found = nullptr;
+    int seen = 0;
+    forEachNode(scene(), [&](engine::Node* node) {
+      auto* item = dynamic_cast<engine::MenuItem*>(node);
+      if (!found && item && item->isVisibleOnScreen() && item->getHandlerName() == handlerName && ++seen == k) {
+        found = item;
+      }
+    });
+    if (!found) return false;
+    engine::Rect box = found->getWorldBoundingBox();
+    tap(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+    return true;
+  }
+  template <class F>
+  static void forEachNode(engine::Node* node, F&& visit) {
+    visit(node);
+    for (engine::Node* child : node->getChildren()) forEachNode(child, visit);
+  }
+  // Children of `parent` that are a T.
+  template <class T>
+  static int countChildren(engine::Node* parent) {
+    int count = 0;
+    for (engine::Node* child : parent->getChildren()) count += dynamic_cast<T*>(child) ? 1 : 0;
+    return count;
+  }
   // Steps frames until `condition` holds; the game time then, or -1 after
   // `limit` seconds without it.
   template <class F>
