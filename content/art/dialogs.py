@@ -9,7 +9,7 @@ to the drawing (SVG units, y down).
 
 import math
 
-from .kit import (GOLD, INK, PANEL_EDGE, Ids, bomb_icon, brush_icon, button, diamond, doc, fmt, gold_star,
+from .kit import (blur, GOLD, INK, PANEL_EDGE, Ids, bomb_icon, brush_icon, button, diamond, doc, fmt, gold_star,
                   label, linear, panel, picture, poly, radial, rainbow_icon, round_button, rrect, sparkle, text,
                   tiny_star)
 from .scenes import floating_tile
@@ -23,20 +23,25 @@ def dialog_background():
     """Light paper: the help dialog writes black text on it. The continue
     dialog writes its price line in white across the middle (y 280 of 600,
     x centred on 200), so a dark ribbon runs there; in the help dialog a
-    picture covers most of that ribbon."""
+    picture covers most of that ribbon. 556 tall: the help dialog draws it at
+    0.8 x 1.8 and its title must still fit on a 960-high screen."""
     ids = Ids()
-    w, h = 400, 600
+    w, h = 400, 556
     g = ids()
     defs = linear(g, [(0, "#f4f6ff"), (1, "#d9e0fb")])
     body = rrect(4, 8, w - 8, h - 10, 30, "#000", extra=' opacity="0.35"')
     body += rrect(4, 4, w - 8, h - 10, 30, f"url(#{g})", PANEL_EDGE, 6)
     body += rrect(14, 14, w - 28, h - 30, 22, "none", "#9aa8e0", 2)
     rg = ids()
-    defs += linear(rg, [(0, "#2a3585"), (1, "#141a5a")])
+    defs += linear(rg, [(0, "#6a4ad8", 0.0), (0.12, "#3a2a9a"), (0.5, "#24207a"), (0.88, "#3a2a9a"),
+                        (1, "#6a4ad8", 0.0)], 0, 0, 1, 0)
     ribbon_y = h - 280  # the price line's centre, measured from the top
-    body += rrect(8, ribbon_y - 30, w - 16, 60, 8, f"url(#{rg})")
-    body += f'<line x1="8" y1="{ribbon_y - 30}" x2="{w - 8}" y2="{ribbon_y - 30}" stroke="{GOLD}" stroke-width="2"/>'
-    body += f'<line x1="8" y1="{ribbon_y + 30}" x2="{w - 8}" y2="{ribbon_y + 30}" stroke="{GOLD}" stroke-width="2"/>'
+    body += f'<rect x="8" y="{ribbon_y - 28}" width="{w - 16}" height="56" fill="url(#{rg})"/>'
+    for dy in (-28, 28):
+        body += (f'<line x1="40" y1="{ribbon_y + dy}" x2="{w - 40}" y2="{ribbon_y + dy}" stroke="{GOLD}" '
+                 f'stroke-width="2" opacity="0.8"/>')
+    for x in (26, w - 26):
+        body += tiny_star(x, ribbon_y, 9, GOLD)
     for x, y in ((36, 40), (w - 36, 40), (36, h - 44), (w - 36, h - 44)):
         body += tiny_star(x, y, 8, "#b8c4f0")
     return doc(w, h, body, defs)
@@ -44,22 +49,24 @@ def dialog_background():
 
 @picture("dialog_title_bg.png")
 def title_band():
+    """The ribbon fills the upper 44 of 56 rows, so at 0.8 it ends 13 units
+    below its centre and the help dialog's first text line stays clear of it."""
     ids = Ids()
-    w, h = 400, 70
+    w, h = 400, 56
     g = ids()
     defs = linear(g, [(0, "#ff9fc8"), (0.5, "#e2458e"), (1, "#a8186a")])
-    tail = [(0, 18), (60, 18), (60, 64), (0, 64), (22, 41)]
+    tail = [(0, 12), (60, 12), (60, 46), (0, 46), (20, 29)]
     body = f'<polygon points="{poly(tail)}" fill="#a8186a" stroke="{INK}" stroke-width="2.5" stroke-linejoin="round"/>'
     tail_r = [(w - x, y) for x, y in tail]
     body += f'<polygon points="{poly(tail_r)}" fill="#a8186a" stroke="{INK}" stroke-width="2.5" stroke-linejoin="round"/>'
-    body += rrect(36, 4, w - 72, 56, 14, f"url(#{g})", INK, 3)
-    body += rrect(44, 10, w - 88, 18, 9, "#ffffff", extra=' opacity="0.3"')
-    body += tiny_star(62, 32, 9, GOLD)
-    body += tiny_star(w - 62, 32, 9, GOLD)
+    body += rrect(36, 2, w - 72, 42, 12, f"url(#{g})", INK, 3)
+    body += rrect(44, 6, w - 88, 13, 6, "#ffffff", extra=' opacity="0.3"')
+    body += tiny_star(62, 23, 8, GOLD)
+    body += tiny_star(w - 62, 23, 8, GOLD)
     return doc(w, h, body, defs)
 
 
-def title_word(words, w, h=70, colour="#fff3a8"):
+def title_word(words, w, h=60, colour="#fff3a8"):
     ids = Ids()
     g = ids()
     defs = linear(g, [(0, "#ffffff"), (0.5, colour), (1, "#ffb020")])
@@ -71,22 +78,22 @@ def title_word(words, w, h=70, colour="#fff3a8"):
 
 @picture("dialog_title_pause.png")
 def title_pause():
-    return title_word("暂停", 150)
+    return title_word("暂停", 120, 48)
 
 
 @picture("dialog_title_help.png")
 def title_help():
-    return title_word("帮助", 150)
+    return title_word("帮助", 120, 48)
 
 
 @picture("dialog_title_magicShop.png")
 def title_shop():
-    return title_word("道具商店", 260)
+    return title_word("道具商店", 240)
 
 
 @picture("dialog_over_title.png")
 def title_over():
-    return title_word("游戏结束", 260, 72, "#ffd0d0")
+    return title_word("游戏结束", 240, 60, "#ffd0d0")
 
 
 @picture("dialog_close.png")
@@ -494,18 +501,18 @@ def stage_result():
     body += label(166, y(680), "奖励星钻", 32, fill="#ffffff", sw=5, shadow=False)
     body += text(250, y(680) + 16, "×", 44, fill=GOLD, stroke=INK, sw=5, family="DejaVu Sans")
     # between the reward and the standing: a divider with stars
-    body += f'<line x1="60" y1="{y(520)}" x2="{w - 60}" y2="{y(520)}" stroke="{GOLD}" stroke-width="2" opacity="0.6"/>'
+    body += f'<line x1="60" y1="{y(580)}" x2="{w - 60}" y2="{y(580)}" stroke="{GOLD}" stroke-width="2" opacity="0.6"/>'
     for dx in (-40, 0, 40):
-        body += tiny_star(w / 2 + dx, y(520), 12 if dx == 0 else 8, GOLD)
-    d, b = floating_tile(ids, 120, y(450), 56, "blue", -12)
-    d2, b2 = floating_tile(ids, w / 2, y(460), 64, "yellow", 0)
-    d3, b3 = floating_tile(ids, w - 120, y(450), 56, "red", 12)
+        body += tiny_star(w / 2 + dx, y(580), 12 if dx == 0 else 8, GOLD)
+    d, b = floating_tile(ids, 120, y(482), 56, "blue", -12)
+    d2, b2 = floating_tile(ids, w / 2, y(494), 64, "yellow", 0)
+    d3, b3 = floating_tile(ids, w - 120, y(482), 56, "red", 12)
     defs += d + d2 + d3
     body += b + b2 + b3
     # standing: caption above, then the code's text at x = 190, then "的玩家"
-    body += label(w / 2, y(368), "你的成绩超过了全国", 34, fill="#ffffff", sw=5)
-    body += rrect(36, y(281) - 52, w - 72, 104, 52, "#05081e", PANEL_EDGE, 2, ' opacity="0.75"')
-    body += label(392, y(281), "的玩家", 34, fill="#ffffff", sw=5, shadow=False)
+    body += label(w / 2, y(378), "你的成绩超过了全国", 34, fill="#ffffff", sw=5)
+    body += rrect(22, y(281) - 52, w - 44, 104, 52, "#05081e", PANEL_EDGE, 2, ' opacity="0.75"')
+    body += label(396, y(281), "的玩家", 32, fill="#ffffff", sw=5, shadow=False)
     body += label(w / 2, y(205), "再接再厉，向下一关出发！", 24, fill="#cfe4ff", sw=4, shadow=False)
     body += sparkle(36, 36, 12, GOLD) + sparkle(w - 36, 36, 12, GOLD)
     return doc(w, h, body, defs)
@@ -513,30 +520,29 @@ def stage_result():
 
 @picture("shmi1.png")
 def mystery_announcement():
-    """480 x 700, confirm button at (261, 130) y up; no numbers are written."""
+    """480 x 660, confirm button at (261, 130) y up; no numbers are written."""
     ids = Ids()
-    w, h = RESULT_W, 700
+    w, h = RESULT_W, 660
     defs, body = panel(ids, 0, 0, w, h, 36, top="#2a1a6a", bottom="#0e0a3a", edge="#d9a0ff")
     g = ids()
     defs += linear(g, [(0, "#ffffff"), (0.5, "#e2b3ff"), (1, "#9d52f2")])
     glow = ids()
-    from .kit import blur
     defs += blur(glow, 8)
-    body += text(w / 2, 140, "神秘关卡", 76, fill="#c080ff", stroke="#c080ff", sw=10, extra=f' filter="url(#{glow})"')
-    body += text(w / 2, 140, "神秘关卡", 76, fill=f"url(#{g})", stroke=INK, sw=9)
+    body += text(w / 2, 118, "神秘关卡", 72, fill="#c080ff", stroke="#c080ff", sw=10, extra=f' filter="url(#{glow})"')
+    body += text(w / 2, 118, "神秘关卡", 72, fill=f"url(#{g})", stroke=INK, sw=9)
     # a question-mark star under a spotlight
     halo = ids()
     defs += radial(halo, [(0, "#e2b3ff", 0.55), (1, "#e2b3ff", 0)])
-    body += f'<circle cx="{w / 2}" cy="300" r="130" fill="url(#{halo})"/>'
-    d, b = gold_star(ids, w / 2, 300, 92, True)
+    body += f'<circle cx="{w / 2}" cy="262" r="120" fill="url(#{halo})"/>'
+    d, b = gold_star(ids, w / 2, 262, 80, True)
     defs += d
     body += b
-    body += label(w / 2, 306, "?", 80, fill="#9d52f2", stroke="#ffffff", sw=6, family="DejaVu Sans")
-    for x, yy, r in ((110, 230, 12), (372, 250, 10), (130, 390, 8), (360, 380, 13)):
+    body += label(w / 2, 268, "?", 70, fill="#9d52f2", stroke="#ffffff", sw=6, family="DejaVu Sans")
+    for x, yy, r in ((110, 200, 12), (372, 215, 10), (130, 340, 8), (360, 330, 13)):
         body += sparkle(x, yy, r)
-    body += label(w / 2, 448, "下一关是神秘关卡！", 30, fill="#ffffff", sw=5)
-    body += label(w / 2, 494, "不计分，也不会失败，", 24, fill="#e2d0ff", sw=4, shadow=False)
-    body += label(w / 2, 528, "尽情消除吧！", 24, fill="#e2d0ff", sw=4, shadow=False)
+    body += label(w / 2, 392, "下一关是神秘关卡！", 30, fill="#ffffff", sw=5)
+    body += label(w / 2, 436, "不计分，也不会失败，", 24, fill="#e2d0ff", sw=4, shadow=False)
+    body += label(w / 2, 468, "尽情消除吧！", 24, fill="#e2d0ff", sw=4, shadow=False)
     return doc(w, h, body, defs)
 
 

@@ -48,11 +48,14 @@ def moon(ids, cx, cy, r):
     g = ids()
     halo = ids()
     defs = radial(g, [(0, "#fffbe0"), (1, "#ffe08a")], 0.4, 0.4, 0.6)
-    defs += radial(halo, [(0, "#fff3c0", 0.45), (1, "#fff3c0", 0)])
+    defs += radial(halo, [(0, "#fff3c0", 0.35), (1, "#fff3c0", 0)])
     body = f'<circle cx="{cx}" cy="{cy}" r="{r * 2.4}" fill="url(#{halo})"/>'
-    # a crescent: the full disc minus a shifted disc of sky colour
-    body += f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#{g})"/>'
-    body += f'<circle cx="{fmt(cx + r * 0.42)}" cy="{fmt(cy - r * 0.22)}" r="{fmt(r * 0.86)}" fill="{NIGHT_TOP}"/>'
+    # a crescent: the outer arc of the disc and an inner arc of a wider circle
+    top = (cx + r * 0.35, cy - r * 0.94)
+    bottom = (cx + r * 0.35, cy + r * 0.94)
+    inner = r * 1.05
+    body += (f'<path d="M{fmt(top[0])},{fmt(top[1])} A{r},{r} 0 1 0 {fmt(bottom[0])},{fmt(bottom[1])} '
+             f'A{fmt(inner)},{fmt(inner)} 0 0 1 {fmt(top[0])},{fmt(top[1])} Z" fill="url(#{g})"/>')
     return defs, body
 
 
@@ -86,18 +89,21 @@ def menu_background():
     body += b
     body += shooting_star(620, 70, 150, 200)
     body += shooting_star(250, 420, 90, 205)
-    # the title, 200 units below the top edge, centred on the 640 middle
+    # The title sits left of the spider's thread: the spider hangs at x = 130
+    # right of the screen centre (490 here) and comes to rest anywhere from
+    # 160 to 534 below the top edge, depending on the screen's height.
     tg = ids()
     defs += linear(tg, [(0, "#ffffff"), (0.45, "#fff0a0"), (1, "#ffb020")])
     glow = ids()
     defs += blur(glow, 10)
-    body += text(360, 265, "繁星坠落", 96, fill="#ffcf5a", stroke="#ffcf5a", sw=10,
+    tx = 286
+    body += text(tx, 262, "繁星坠落", 84, fill="#ffcf5a", stroke="#ffcf5a", sw=10,
                  extra=f' filter="url(#{glow})" opacity="0.55"')
-    body += text(360, 265, "繁星坠落", 96, fill=f"url(#{tg})", stroke="#3a1a6a", sw=12)
-    body += text(360, 318, "点亮夜空 · 消除同色星星", 28, fill="#cfe4ff", stroke="#1a1a50", sw=5)
+    body += text(tx, 262, "繁星坠落", 84, fill=f"url(#{tg})", stroke="#3a1a6a", sw=12)
+    body += text(tx, 310, "点亮夜空 · 消除同色星星", 25, fill="#cfe4ff", stroke="#1a1a50", sw=5)
     # a few falling tiles around the title
-    for cx, cy, s, c, a in ((120, 330, 54, "red", -14), (600, 360, 48, "blue", 12), (560, 160, 40, "yellow", 18),
-                            (90, 200, 36, "green", 10), (650, 250, 30, "purple", -20)):
+    for cx, cy, s, c, a in ((90, 350, 54, "red", -14), (620, 390, 48, "blue", 12), (590, 140, 40, "yellow", 18),
+                            (70, 210, 36, "green", 10), (660, 260, 30, "purple", -20)):
         d, b = floating_tile(ids, cx, cy, s, c, a)
         defs += d
         body += b

@@ -119,11 +119,18 @@ def melody_for(section_chords, seed, octave_lift):
         for length, step in zip(rhythm, steps):
             bar = min(bars - 1, pos // 8)
             chord = CHORDS[section_chords[bar]]
+            step = max(-2, min(2, step))
+            base = note if in_scale(note) else note + 1
             if pos % 8 == 0 or length >= 3:
-                target = nearest_chord_tone(scale_step(note, step) if in_scale(note) else note, chord)
+                # strong beats and long notes land on the chord
+                target = nearest_chord_tone(scale_step(base, step), chord)
             else:
-                target = scale_step(note if in_scale(note) else note + 1, step)
+                # weak beats move by one scale step: passing and neighbour tones
+                target = scale_step(base, (step > 0) - (step < 0)) if step else base
             low, high = (62, 79) if not octave_lift else (69, 86)
+            if not low <= target <= high:
+                # turn back at the edge of the range instead of leaping an octave
+                target = scale_step(base, -1 if target > high else 1)
             while target < low:
                 target += 12
             while target > high:
