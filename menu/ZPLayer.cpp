@@ -17,6 +17,7 @@ namespace {
 constexpr float kTurnSeconds = 4.0f;
 constexpr float kWholeTurns = 1080;  // three full turns before the landing angle
 constexpr int kRewardDialogZ = 5;
+constexpr int kDiscTurnTag = 1;
 
 // One seeded draw. The wheel seeds from the wall clock's whole seconds before
 // each of its two draws, so both draws of one spin, and the spins of one
@@ -86,6 +87,10 @@ void ZPLayer::buyClick(engine::Ref*) {
   UserInfo* profile = UserInfo::sharedUserInfo();
   if (profile->getDiamond() < wheel::kSpinPrice) return;
   changeDiamond(-wheel::kSpinPrice);
+  // A new turn takes the disc over from 0. Left running, an older turn would
+  // keep writing the rotation, and the new one would start from wherever that
+  // left it and stop on a prize it never drew.
+  wheelSprite->stopActionByTag(kDiscTurnTag);
   wheelSprite->setRotation(0);
 
   int c = static_cast<int>(seededDraw() % wheel::kChanceScale);
@@ -103,14 +108,22 @@ void ZPLayer::buyClick(engine::Ref*) {
 
   auto* turn = engine::EaseExponentialOut::create(
       engine::RotateBy::create(kTurnSeconds, engine::RotateBy::Angles{0, 0, angle}));
-  wheelSprite->runAction(engine::Sequence::create(turn, engine::CallFunc::create([this] { onTurnEnd(); })));
+  turn->setTag(kDiscTurnTag);
+  wheelSprite->runAction(turn);
+  // The end keeps its own clock, so a turn whose disc was taken over still
+  // ends after its 4 s with its own prize.
+  wheelSprite->runAction(engine::Sequence::create(engine::DelayTime::create(kTurnSeconds),
+                                                  engine::CallFunc::create([this] { onTurnEnd(); })));
 }
 
 void ZPLayer::onTurnEnd() {
-  if (!turnsUnderWay.empty()) turnsUnderWay.pop_front();
-  // The turn that ends has just set the disc to its own final angle, whatever
-  // later turns do afterwards in this frame.
+  // The turn's own landing. For the last turn started it is also where the
+  // disc now stands: the rotation mod 360.
   int r = static_cast<int>(wheelSprite->getRotation()) % 360;
+  if (!turnsUnderWay.empty()) {
+    r = turnsUnderWay.front();
+    turnsUnderWay.pop_front();
+  }
   auto* reward = ZPRewardLayer::create();
   reward->setRewardType(wheel::prizeForRotation(r));
   addChild(reward, kRewardDialogZ);

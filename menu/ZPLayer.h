@@ -4,8 +4,8 @@
 // reward dialog (ZPRewardLayer) then shows, already paid.
 //
 // - The start button stays live while the disc turns: another press pays
-//   again, sets the disc back to 0 and starts a second turn beside the first;
-//   each turn ends in its own reward dialog.
+//   again and turns the disc afresh from 0; the earlier turn still ends after
+//   its 4 s, and each turn opens its own reward dialog with the prize it drew.
 // - A player's very first spin always stops on the 10-diamond prize.
 // - Closing the dialog mid-turn stops the disc but not the deal: every turn
 //   still under way pays its prize at once, without a reward dialog.
