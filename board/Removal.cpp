@@ -8,16 +8,10 @@
 
 #include "audio/AudioManager.h"
 #include "engine/director/Director.h"
+#include "engine/media/ParticleSystem.h"
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
 #include "stage/GameRunScene.h"
-
-// The particle engine is landing separately; until it is there a pop has
-// no burst.
-#if __has_include("engine/media/ParticleSystem.h")
-#include "engine/media/ParticleSystem.h"
-#define STARFALL_HAS_PARTICLES 1
-#endif
 
 namespace {
 
@@ -29,15 +23,11 @@ const char* const kPraiseImages[] = {"prompt_diaozhatian.png", "prompt_niub.png"
 }  // namespace
 
 void GameRunScene::addPopBurst(ColorBox* box) {
-#ifdef STARFALL_HAS_PARTICLES
   auto* burst = engine::ParticleSystem::create(ColorBox::particleFor(box->getColor()));
   if (!burst) return;
   burst->setPosition(box->getPosition() + engine::Vec2(kCellSize / 2, kCellSize / 2));
   burst->setAutoRemoveOnFinish(true);
   addChild(burst, 5);
-#else
-  (void)box;
-#endif
 }
 
 bool GameRunScene::onTouchBegan(engine::Touch* touch, engine::Event*) {

@@ -18,7 +18,7 @@ def mark(kind, cx, cy, s, fill):
     if kind == "triangle":
         return f'<polygon points="{poly([(cx, cy - h * 1.1), (cx + h * 1.1, cy + h * 0.8), (cx - h * 1.1, cy + h * 0.8)])}" fill="{fill}" stroke="{fill}" stroke-width="1.2" stroke-linejoin="round"/>'
     if kind == "diamond":
-        return f'<polygon points="{poly([(cx, cy - h * 1.15), (cx + h * 0.85, cy), (cx, cy + h * 1.15), (cx - h * 0.85, cy)])}" fill="{fill}"/>'
+        return f'<polygon points="{poly([(cx, cy - h * 1.3), (cx + h * 0.95, cy), (cx, cy + h * 1.3), (cx - h * 0.95, cy)])}" fill="{fill}"/>'
     if kind == "square":
         return rrect(cx - h * 0.85, cy - h * 0.85, h * 1.7, h * 1.7, 1.2, fill)
     if kind == "cross":

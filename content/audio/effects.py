@@ -99,6 +99,10 @@ def target_passed():
     return out, ["reverb", "45", "fade", "0", "1.4", "0.5"]
 
 
+# Peak levels in dBFS: the pop repeats every 0.06 s through a removal, so it
+# stays well below the one-off sounds.
+LEVELS = {"pop.ogg": -7, "Props_Bomb.ogg": -2}
+
 RECIPES = {
     "NextGameRound.ogg": stage_won,
     "Props_Bomb.ogg": bomb,
@@ -116,4 +120,4 @@ def render(name, work_dir):
     signal, fx = RECIPES[name]()
     path = os.path.join(work_dir, name + ".wav")
     write_wav(path, signal)
-    return path, 4, fx + ["gain", "-n", "-1"]
+    return path, 4, fx + ["gain", "-n", str(LEVELS.get(name, -3))]

@@ -184,3 +184,27 @@ TEST_F(ParticleSystemTest, DrawsOneRotatedColouredQuadPerParticleInOneCall) {
   EXPECT_EQ(call.vertices[0].v, 1);
   EXPECT_EQ(call.vertices[0].color, (Color4B{255, 0, 0, 51}));
 }
+
+TEST_F(ParticleSystemTest, QuadsTurnClockwiseByTheParticlesRotation) {
+  for (float degrees : {0.0f, 30.0f, 80.0f, -100.0f, 170.0f, -260.0f, 725.0f}) {  // every quadrant, and past a turn
+    SCOPED_TRACE(degrees);
+    ParticleDescription d;
+    d.maxParticles = 1;
+    d.lifespan = 1;  // one particle a second
+    d.startSize = 10;
+    d.rotationStart = d.rotationEnd = degrees;
+    ParticleSystem* system = ParticleSystem::createWithDescription(d);
+    system->update(0.5f);
+    system->update(0.5f);
+    ASSERT_EQ(system->getParticleCount(), 1u);
+    support::RecordingRenderer renderer;
+    system->visit(renderer, Affine(), 255);
+    ASSERT_EQ(renderer.calls.size(), 1u);
+    // The bottom-left corner (-5, -5) turned clockwise.
+    float radians = -degrees * 3.14159265358979f / 180;
+    float x = -5 * std::cos(radians) + 5 * std::sin(radians);
+    float y = -5 * std::sin(radians) - 5 * std::cos(radians);
+    EXPECT_NEAR(renderer.calls[0].vertices[0].x, x, 1e-4);
+    EXPECT_NEAR(renderer.calls[0].vertices[0].y, y, 1e-4);
+  }
+}

@@ -23,6 +23,28 @@ float finiteOr(double value, float fallback) {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// Sine and cosine of an angle in degrees, to about 1e-6: every particle turns
+// every frame, and the library's exact sincos was a third of the drawing time.
+void sinCosDegrees(float degrees, float& sine, float& cosine) {
+  float turns = degrees / 90.0f;
+  float quadrantF = std::nearbyint(turns);
+  if (!std::isfinite(quadrantF) || std::fabs(quadrantF) > 1e7f) {
+    sine = 0;
+    cosine = 1;
+    return;
+  }
+  float x = (turns - quadrantF) * (kPi / 2);  // within [-pi/4, pi/4]
+  float x2 = x * x;
+  float s = x * (1 + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040))));
+  float c = 1 + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320))));
+  switch (static_cast<long>(quadrantF) & 3) {
+    case 0: sine = s; cosine = c; break;
+    case 1: sine = c; cosine = -s; break;
+    case 2: sine = -s; cosine = -c; break;
+    default: sine = -c; cosine = s; break;
+  }
+}
+
 ParticleColor readColor(const plist::Dict& dict, const std::string& prefix, ParticleColor fallback) {
   return {finiteOr(plist::number(dict, prefix + "Red", fallback.r), fallback.r),
           finiteOr(plist::number(dict, prefix + "Green", fallback.g), fallback.g),
@@ -253,7 +275,7 @@ void ParticleSystem::update(float dt) {
       particles.pop_back();
       continue;
     }
-    float distance = std::hypot(p.position.x, p.position.y);
+    float distance = std::sqrt(p.position.x * p.position.x + p.position.y * p.position.y);
     Vec2 radial = distance > 0 ? Vec2(p.position.x / distance, p.position.y / distance) : Vec2();
     Vec2 tangential(-radial.y, radial.x);
     Vec2 acceleration = d.gravity + radial * p.radialAcceleration + tangential * p.tangentialAcceleration;
@@ -274,15 +296,14 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& transform, std::uint
   vertices.clear();
   indices.clear();
   float opacity = static_cast<float>(drawnOpacity) / 255.0f;
-  auto channel = [](float v, float tint) {
-    return static_cast<std::uint8_t>(std::lround(clamp01(v) * tint));
-  };
+  auto channel = [](float v, float tint) { return static_cast<std::uint8_t>(clamp01(v) * tint + 0.5f); };
   for (const Particle& p : particles) {
     float half = p.size / 2;
     if (half <= 0) continue;
     // Clockwise rotation in a y-up space.
-    float radians = -p.rotation * kPi / 180;
-    float cs = std::cos(radians) * half, sn = std::sin(radians) * half;
+    float sine = 0, cosine = 1;
+    sinCosDegrees(-p.rotation, sine, cosine);
+    float cs = cosine * half, sn = sine * half;
     Vec2 corner[4] = {{-cs + sn, -sn - cs}, {cs + sn, sn - cs}, {cs - sn, sn + cs}, {-cs - sn, -sn + cs}};
     Color4B tint{channel(p.color.r, color.r), channel(p.color.g, color.g), channel(p.color.b, color.b),
                  channel(p.color.a, 255.0f * opacity)};
