@@ -1,6 +1,5 @@
 #include "app/FirstScene.h"
 
-#include "engine/node/Scene.h"
+#include "menu/GameLoginScene.h"
 
-// Until the main menu is built the game opens on an empty scene.
-engine::Scene* createFirstScene() { return engine::Scene::create(); }
+engine::Scene* createFirstScene() { return GameLoginScene::scene(); }

@@ -1,5 +1,5 @@
 #pragma once
-// The scene the game opens on.
+// The scene the game opens on, and the one a player who leaves a game returns to.
 
 namespace engine {
 class Scene;

@@ -1,6 +1,112 @@
+// Creation and tear-down of the run scene, loading the game it plays, and the
+// pause entries (HUD button and back key).
+
 #include "stage/GameRunScene.h"
 
+#include <cstdio>
+
+#include "app/PlatformBridge.h"
+#include "engine/director/Director.h"
+#include "engine/node/Sprite.h"
+#include "engine/text/Label.h"
+#include "profile/UserInfo.h"
+#include "stage/PauseLayer.h"
+#include "stage/StageRules.h"
+
+namespace {
+
+constexpr int kPauseDialogZ = 50;
+
+}  // namespace
+
+engine::Scene* GameRunScene::scene(bool newGame) {
+  engine::Scene* scene = engine::Scene::create();
+  GameRunScene* layer = GameRunScene::create();
+  layer->setGameInfo(newGame);
+  scene->addChild(layer);
+  return scene;
+}
+
+GameRunScene* GameRunScene::create() {
+  auto* layer = new GameRunScene();
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  return engine::autoreleased(layer);
+}
+
+GameRunScene::~GameRunScene() {
+  removeAllChildrenWithCleanup(true);
+  engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener.get());
+  // Every way out of the scene clears the profile's pointer first; a scene
+  // torn down any other way (a test, the program's end) must not leave it
+  // dangling for the next diamond change.
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  if (profile->runScene == this) profile->runScene = nullptr;
+}
+
+bool GameRunScene::init() {
+  if (!Layer::init()) return false;
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* background = engine::Sprite::create("bg_glintra.png");
+  background->setAnchorPoint(engine::Vec2(0.5f, 1));
+  background->setPosition(visible.width / 2, visible.height);
+  addChild(background, 0);
+  UserInfo::sharedUserInfo()->runScene = this;
+  bestScoreAtlas = nullptr;
+  createSceneItems();
+  resetBoxArray();
+  return true;
+}
+
+void GameRunScene::setGameInfo(bool newGame) {
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  targetReached = false;
+  highestScore = static_cast<std::uint32_t>(profile->getHighestScore());
+  refreshDiamondLabel();
+
+  stageNewsLabel = engine::Label::createWithSystemFont("", "Arial", 80);
+  targetNewsLabel = engine::Label::createWithSystemFont("", "Arial", 80);
+  stageNewsLabel->setVisible(false);
+  targetNewsLabel->setVisible(false);
+  addChild(stageNewsLabel, 0);
+  addChild(targetNewsLabel, 0);
+
+  if (newGame) {
+    stage = 1;
+    score = 0;
+    targetScore = StageRules::kFirstTarget;
+  } else {
+    score = static_cast<std::uint32_t>(profile->getScore());
+    stage = profile->getLeavel();
+    targetScore = static_cast<std::uint32_t>(profile->getPointScore());
+    if (stage == 0) stage = 1;
+    if (targetScore == 0) targetScore = StageRules::kFirstTarget;
+  }
+  setLabelInfo();
+  doNewsAnimationOne();
+}
+
 void GameRunScene::refreshDiamondLabel() {
-  // The HUD and its diamond label come with the run scene's screen; until it
-  // exists there is no count on screen to redraw.
+  if (!diamondLabel) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", UserInfo::sharedUserInfo()->getDiamond());
+  diamondLabel->setString(text);
+}
+
+void GameRunScene::showStage(engine::Ref*) {}
+
+void GameRunScene::pauseGame(engine::Ref*) { openPauseDialog(); }
+
+void GameRunScene::openPauseDialog() {
+  PauseLayer* dialog = PauseLayer::create();
+  dialog->setTag(kPauseDialogTag);
+  addChild(dialog, kPauseDialogZ);
+}
+
+void GameRunScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
+  if (key != engine::KeyCode::Back) return;
+  umengEvent("mobi_back");
+  openPauseDialog();
 }

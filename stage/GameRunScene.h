@@ -1,14 +1,183 @@
 #pragma once
 // The run scene: the board, the HUD and the stage cycle of one game.
 //
-// Only what the profile calls is here so far; the board, the HUD and the stage
-// flow join this class as they are written.
+// Index: creation and HUD (stage/GameRunScene.cpp, stage/Hud.cpp) · board
+// fill (board/BoardFill.cpp) · group search (board/GroupSearch.cpp) · a tap
+// and the removal (board/Removal.cpp) · falling and closing up
+// (board/Falling.cpp) · props (board/Props.cpp) · treasure chest
+// (board/Chest.cpp) · idle hint (board/IdleHint.cpp) · stage intro
+// (stage/StageIntro.cpp) · end of turn and end of stage (stage/EndOfTurn.cpp)
+// · next stage, retry, saving and the level-clear stamp (stage/StageFlow.cpp).
+//
+// The board:
+// - boxGrid is indexed [row][column]; row 0 is the bottom, column 0 the left;
+//   an empty cell is null. The star of cell (c, r) rests at (64c, 64r), its
+//   bottom-left corner; the board covers x and y from 0 to 640.
+// - The scene owns the stars as its children (z-order 3); the grid only
+//   points at them; destroyBoxes and promptBoxes retain theirs.
+// - Every state change runs on the main thread, sequenced by timed actions and
+//   scheduler callbacks keyed by the member's name ("doDeleteBoxes",
+//   "moveBoxTwo", "setPrompt", "doPrompt", "saveGame"). touchEnabled is what
+//   keeps a tap out of a removal, a fall or an intro.
+//
+// Times are seconds of game time, positions design units.
 
+#include <cstdint>
+#include <vector>
+
+#include "board/ColorBox.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Types.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/node/Scene.h"
+
+namespace engine {
+class Label;
+class LabelAtlas;
+class Sprite;
+}  // namespace engine
 
 class GameRunScene : public engine::Layer {
  public:
-  // Redraws the HUD's diamond count from UserInfo::getDiamond(). The profile
-  // calls it through UserInfo::runScene whenever the balance changes.
+  static constexpr int kBoardSize = 10;
+  static constexpr float kCellSize = 64;
+  // Tag of every pause dialog on the scene.
+  static constexpr int kPauseDialogTag = 1000;
+
+  // --- creation and HUD ---
+  // A new engine scene holding a new run scene, set up for a new game (true)
+  // or the saved one (false), first stage already started.
+  static engine::Scene* scene(bool newGame);
+  // Auto-released; null if init fails.
+  static GameRunScene* create();
+  ~GameRunScene() override;
+  bool init() override;
+  void createSceneItems();
+  // Loads stage, score and target (new or saved) and starts the first stage.
+  void setGameInfo(bool newGame);
+  // Rewrites target, score, stage and best texts, empties the tip, takes the
+  // level-clear stamp down.
+  void setLabelInfo();
+  // Shows the profile's diamond balance; the profile calls it on every change.
   void refreshDiamondLabel();
+  void showStage(engine::Ref* sender);  // stage and best-score buttons: nothing
+  void pauseGame(engine::Ref* sender);  // opens a pause dialog
+  void openPauseDialog();
+  void onKeyReleased(engine::KeyCode key, engine::Event* event);
+
+  // --- board fill ---
+  void resetBoxArray();
+  // Fills every cell of a new stage; reseeds the generator from the wall clock.
+  void createBoxes();
+  // Plants a connected cluster of n stars of one colour in empty cells.
+  void getPointsWithNumber(int n);
+  // Makes a star for cell (c, r), above the screen in its column, z-order 3.
+  ColorBox* placeNewBox(int column, int row, int colour);
+
+  // --- group search ---
+  // Collects the group of the star at (c, r) into destroyBoxes/destroyPoints,
+  // depth first: above, below, left, right. The star must not be visited.
+  void getdestroyBox(int column, int row);
+  // direction 1 above, 2 below, 3 left, 4 right.
+  void getNextBoxWithDirection(int direction, engine::Vec2 cell, int colour);
+  void addDestroyBox(ColorBox* box, engine::Vec2 cell);
+  void cleanBox();
+  // Moves every star left on the board into destroyBoxes, row by row from the
+  // bottom; returns how many.
+  int getLostBoxes();
+  void cleanData();
+
+  // --- a tap and the removal ---
+  // The board's touch listener (fixed priority 1, not swallowing). false (not
+  // claimed) while taps are off.
+  virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+  void deleteBoxes();
+  void changeDestroyBoxes();
+  void doPraiseAnimation(int index);
+  // Pops the first star of destroyBoxes; unschedules itself when none is left.
+  void doDeleteBoxes(float dt);
+  // The particle burst of a popping star, centred on its cell, z-order 5.
+  void addPopBurst(ColorBox* box);
+  void changeScore(unsigned long points);
+
+  // --- falling and closing up ---
+  void moveBoxOne();
+  void moveBoxTwo(float dt);
+
+  // --- props ---
+  void doBomb(engine::Ref* sender);
+  void doPaint(engine::Ref* sender);
+  void dorainBow(engine::Ref* sender);
+  // The tap that applies an armed bomb or brush; true when one was armed and
+  // the tap was used for it.
+  bool applyArmedProp(int column, int row, engine::Vec2 touchPoint);
+
+  // --- treasure chest ---
+  // The chance of a chest after a removal of `stars` stars.
+  void rollChest(int stars);
+
+  // --- idle hint ---
+  void doPrompt(float dt);
+  void stopBoxesAnimation();
+  // Before a removal, bomb or paint: ends a showing hint or cancels a pending one.
+  void takeDownHint();
+
+  // --- stage cycle ---
+  void doNewsAnimationOne();
+  void doNewsAnimationTwo();
+  void createBouseMession();
+  void startNewGame();
+  // The end-of-turn check: arms the hint and enables taps, or ends the stage.
+  void setPrompt(float dt);
+  void showEndNewsOne(int leftStars, int bonus);
+  void showEndNewsTwo();
+  void addGuoguanLayer(bool normal);
+  void goToNextLeavel();
+  void saveGame(float dt);
+  void gameOver();
+  void doTmpLeavelAgian();
+  void doWinAnimation();
+
+  // --- state (names as the stage design fixes them) ---
+  ColorBox* boxGrid[kBoardSize][kBoardSize] = {};
+  engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;  // registered at fixed priority 1
+  int groupSize = 0;
+  engine::RefVector<ColorBox> destroyBoxes;
+  engine::RefVector<ColorBox> promptBoxes;
+  std::vector<engine::Vec2> destroyPoints;  // (column, row) of each destroyBoxes star
+  bool touchEnabled = false;
+  bool stageEnding = false;
+  int columnCount = kBoardSize;
+  bool isMysteryStage = false;
+  bool promptShowing = false;
+  bool bombArmed = false;
+  bool paintArmed = false;
+  bool targetReached = false;
+  std::uint32_t score = 0;
+  std::uint32_t stage = 1;
+  std::uint32_t targetScore = 0;
+  std::uint32_t highestScore = 0;
+  int leftStarCount = 0;
+  int bombCount = 0;
+  int paintCount = 0;
+  int rainbowCount = 0;
+  engine::Label* stageNewsLabel = nullptr;
+  engine::Label* targetNewsLabel = nullptr;
+  engine::Label* targetLabel = nullptr;
+  engine::Label* scoreLabel = nullptr;
+  engine::Label* tipLabel = nullptr;
+  engine::Label* diamondLabel = nullptr;
+  engine::Label* bombCountLabel = nullptr;
+  engine::Label* paintCountLabel = nullptr;
+  engine::Label* rainbowCountLabel = nullptr;
+  engine::Sprite* tipBox = nullptr;
+  engine::Sprite* levelClearSprite = nullptr;
+  engine::LabelAtlas* bestScoreAtlas = nullptr;
+  engine::LabelAtlas* stageAtlas = nullptr;
+
+ protected:
+  GameRunScene() = default;
+
+ private:
+  engine::EventListenerKeyboard* keyListener = nullptr;
 };

@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  librsvg2-bin sox libsox-fmt-all vorbis-tools imagemagick
+  librsvg2-bin sox libsox-fmt-all vorbis-tools imagemagick python3 python3-numpy
   fonts-wqy-microhei fontconfig
   xvfb xauth
 )

@@ -215,6 +215,8 @@ void Director::reset() {
   }
   inputQueue.clear();
   activeTouches.clear();
+  // Fixed-priority listeners belong to no node, so no cleanup drops them.
+  dispatcher->removeAllEventListeners();
   dispatcher->setEnabled(true);
   animating = true;
   ended = false;

@@ -1,0 +1,81 @@
+#include "stage/BackLayer.h"
+
+#include "app/FirstScene.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/input/Menu.h"
+#include "engine/node/Sprite.h"
+#include "engine/text/Label.h"
+#include "menu/DialogMaskLayer.h"
+#include "profile/UserInfo.h"
+#include "stage/GameRunScene.h"
+#include "stage/StageRules.h"
+
+BackLayer* BackLayer::create() {
+  auto* layer = new BackLayer();
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  return engine::autoreleased(layer);
+}
+
+BackLayer::~BackLayer() { removeAllChildrenWithCleanup(true); }
+
+bool BackLayer::init() {
+  if (!Layer::init()) return false;
+  addChild(DialogMaskLayer::create(), 0);
+  addWidgetUI();
+  return true;
+}
+
+void BackLayer::addWidgetUI() {
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* background = engine::Sprite::create("dialog_bg.png");
+  background->setPosition(visible.width / 2, visible.height / 2 - 200);
+  background->setScaleY(0.8f);
+  addChild(background, 1);
+  engine::Vec2 centre = background->getPosition();
+  engine::Size panel = background->getContentSize();
+
+  auto* title = engine::Sprite::create("dialog_over_title.png");
+  title->setPosition(centre.x, centre.y + 200);
+  addChild(title, 2);
+
+  auto* keep = engine::MenuItemImage::create("dialog_over_keep.png", "dialog_over_keep.png",
+                                             MENU_HANDLER(BackLayer, continueGame));
+  keep->setPosition(centre.x, centre.y - 200);
+  // On the top-right corner of the background as it is drawn (0.8 high).
+  auto* close =
+      engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(BackLayer, leaveGame));
+  close->setPosition(centre.x + panel.width / 2, centre.y + panel.height * 0.8f / 2);
+  auto* menu = engine::Menu::create();
+  menu->addChild(keep);
+  menu->addChild(close);
+  menu->setAnchorPoint(engine::Vec2(0, 0));
+  menu->setPosition(0, 0);
+  addChild(menu, 3);
+
+  auto* price = engine::Label::createWithSystemFont("花费15星钻即可继续通关", "Arial", 32, engine::Size(500, 0),
+                                                    engine::TextHAlignment::Center);
+  price->setPosition(200, 280);
+  background->addChild(price);
+}
+
+void BackLayer::continueGame(engine::Ref*) {
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  if (profile->getDiamond() < StageRules::kContinuePrice) return;
+  profile->addDiamond(-StageRules::kContinuePrice);
+  if (myGame) myGame->doTmpLeavelAgian();
+  removeFromParent();
+}
+
+void BackLayer::leaveGame(engine::Ref*) {
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  profile->changeLeavel(1);
+  profile->changeScore(0);
+  profile->changePointScore(StageRules::kTargetAfterLeaving);
+  profile->runScene = nullptr;
+  engine::Director::getInstance().replaceScene(createFirstScene(), 1.0f);
+  engine::log(engine::LogLevel::Info, "game", "will leave game");
+}

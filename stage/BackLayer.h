@@ -1,0 +1,24 @@
+#pragma once
+// The continue dialog after a lost stage: pay 15 diamonds to replay the stage
+// from its start, or leave to the first screen with the saved game reset to
+// stage 1, score 0, target 1000.
+
+#include "engine/node/Scene.h"
+
+class GameRunScene;
+
+class BackLayer : public engine::Layer {
+ public:
+  // Auto-released; null if init fails.
+  static BackLayer* create();
+  ~BackLayer() override;
+  bool init() override;
+  void addWidgetUI();
+  void continueGame(engine::Ref* sender);
+  void leaveGame(engine::Ref* sender);
+
+  GameRunScene* myGame = nullptr;  // not owned; set by the scene that opens it
+
+ protected:
+  BackLayer() = default;
+};

@@ -1,0 +1,107 @@
+// The end-of-turn check and the end of a stage: either a move remains (the
+// hint is armed and taps come back), or the stars left are counted for the
+// bonus, swept away behind a banner, and the stage is decided.
+
+#include <cstdio>
+
+#include "app/PlatformBridge.h"
+#include "audio/AudioManager.h"
+#include "engine/director/Director.h"
+#include "engine/text/Label.h"
+#include "engine/time/Action.h"
+#include "stage/GameRunScene.h"
+#include "stage/StageRules.h"
+
+namespace {
+
+constexpr float kHintDelay = 10.0f;
+constexpr float kSweepInterval = 0.07f;
+constexpr int kStageWonSound = 1;
+
+}  // namespace
+
+void GameRunScene::setPrompt(float) {
+  cleanData();
+  int best = 0;
+  for (int row = 0; row < kBoardSize; ++row) {
+    for (int column = 0; column < kBoardSize; ++column) {
+      ColorBox* box = boxGrid[row][column];
+      if (!box || box->visited) continue;
+      getdestroyBox(column, row);
+      if (groupSize > best) {
+        best = groupSize;
+        promptBoxes = destroyBoxes;
+      }
+      cleanData();
+    }
+  }
+
+  if (best >= 2) {
+    for (auto& row : boxGrid) {
+      for (ColorBox* box : row) {
+        if (box) box->visited = false;
+      }
+    }
+    scheduleOnce([this](float dt) { doPrompt(dt); }, kHintDelay, "doPrompt");
+    touchEnabled = true;
+    return;
+  }
+
+  touchEnabled = false;
+  int left = getLostBoxes();
+  long bonus = 0;
+  if (!isMysteryStage) {
+    long earned = StageRules::endBonus(stage, left);
+    if (earned >= 0) {
+      bonus = earned;
+      changeScore(static_cast<unsigned long>(bonus));
+    }
+  }
+  showEndNewsOne(left, static_cast<int>(bonus));
+}
+
+void GameRunScene::showEndNewsOne(int leftStars, int bonus) {
+  stageEnding = true;
+  float wait = 1.0f;
+  if (!destroyBoxes.empty()) {
+    wait = static_cast<float>(static_cast<double>(destroyBoxes.size()) * 0.07 + 1.0);
+    schedule([this](float dt) { doDeleteBoxes(dt); }, kSweepInterval, "doDeleteBoxes");
+  }
+
+  char text[96];
+  std::snprintf(text, sizeof text, "剩余%d个星星\n奖励%d分", leftStars, bonus);
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* banner = engine::Label::createWithSystemFont(text, "Arial", 65);
+  float width = banner->getContentSize().width;
+  float y = visible.height / 2;
+  banner->setPosition(visible.width + width, y);
+  addChild(banner, 4);
+  banner->runAction(engine::Sequence::create(
+      engine::MoveTo::create(0.2f, engine::Vec2(visible.width / 2, y)), engine::DelayTime::create(wait),
+      engine::MoveTo::create(0.2f, engine::Vec2(-width, y)), engine::CallFunc::create([this, banner] {
+        banner->removeFromParent();
+        showEndNewsTwo();
+      })));
+}
+
+void GameRunScene::showEndNewsTwo() {
+  stageEnding = false;
+  if (isMysteryStage) {
+    AudioManager::ShareAudioManager()->playEffect(kStageWonSound);
+    isMysteryStage = false;
+    goToNextLeavel();
+    return;
+  }
+  if (score >= targetScore) {
+    umengStageTrack(static_cast<int>(stage), static_cast<int>(score));
+    AudioManager::ShareAudioManager()->playEffect(kStageWonSound);
+    if (StageRules::grantsMysteryStage(stage)) {
+      isMysteryStage = true;
+      addGuoguanLayer(false);
+    } else {
+      addGuoguanLayer(true);
+    }
+    return;
+  }
+  gameOver();
+}

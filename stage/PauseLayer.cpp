@@ -1,0 +1,84 @@
+#include "stage/PauseLayer.h"
+
+#include "app/FirstScene.h"
+#include "app/PlatformBridge.h"
+#include "engine/director/Director.h"
+#include "engine/input/Menu.h"
+#include "engine/node/Sprite.h"
+#include "menu/DialogMaskLayer.h"
+#include "profile/UserInfo.h"
+
+PauseLayer* PauseLayer::create() {
+  auto* layer = new PauseLayer();
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  return engine::autoreleased(layer);
+}
+
+PauseLayer::~PauseLayer() { removeAllChildrenWithCleanup(true); }
+
+bool PauseLayer::init() {
+  if (!Layer::init()) return false;
+  addChild(DialogMaskLayer::create(), 0);
+  addWidgetUI();
+  return true;
+}
+
+void PauseLayer::addWidgetUI() {
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* background = engine::Sprite::create("dialog_bg.png");
+  background->setPosition(visible.width / 2, visible.height / 2);
+  background->setScale(0.8f, 0.5f);
+  addChild(background, 1);
+  engine::Vec2 centre = background->getPosition();
+  engine::Size panel = background->getContentSize();
+
+  auto* band = engine::Sprite::create("dialog_title_bg.png");
+  band->setPosition(centre.x, static_cast<float>(centre.y + panel.height * 0.5 / 2));
+  band->setScale(0.8f, 0.6f);
+  addChild(band, 2);
+
+  auto* title = engine::Sprite::create("dialog_title_pause.png");
+  title->setPosition(band->getPositionX(), band->getPositionY() + 20);
+  // The whole dialog, mask included, is drawn half as large again.
+  setScale(1.5f);
+  addChild(title, 3);
+
+  auto* close = engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(PauseLayer, ctuClick));
+  close->setScale(1.0f);
+  close->setPosition(title->getPositionX() + title->getContentSize().width / 2 + close->getContentSize().width / 2 + 25,
+                     title->getPositionY());
+  auto* circle = engine::MenuItemImage::create("dialog_pause_keep_circle.png", "dialog_pause_keep_circle.png",
+                                               MENU_HANDLER(PauseLayer, ctuClick));
+  circle->setPosition(centre.x, centre.y + 50);
+  auto* leave = engine::MenuItemImage::create("dialog_pause_back.png", "dialog_pause_back.png",
+                                              MENU_HANDLER(PauseLayer, exitClick));
+  leave->setScale(0.8f);
+  leave->setPosition(centre.x - 20 - leave->getContentSize().width * 0.8f / 2, centre.y - 100);
+  auto* keep = engine::MenuItemImage::create("dialog_pause_keep.png", "dialog_pause_keep.png",
+                                             MENU_HANDLER(PauseLayer, ctuClick));
+  keep->setScale(0.8f);
+  keep->setPosition(centre.x + 20 + keep->getContentSize().width * 0.8f / 2, centre.y - 100);
+
+  auto* menu = engine::Menu::create();
+  menu->addChild(close);
+  menu->addChild(circle);
+  menu->addChild(leave);
+  menu->addChild(keep);
+  menu->setAnchorPoint(engine::Vec2(0, 0));
+  menu->setPosition(0, 0);
+  addChild(menu, 4);
+}
+
+void PauseLayer::ctuClick(engine::Ref*) {
+  umengEvent("pause_continue");
+  removeFromParent();
+}
+
+void PauseLayer::exitClick(engine::Ref*) {
+  UserInfo::sharedUserInfo()->runScene = nullptr;
+  engine::Director::getInstance().replaceScene(createFirstScene(), 1.0f);
+  umengEvent("pause_2main");
+}

@@ -1,0 +1,92 @@
+// Between stages: the result layer, the step to the next stage with its
+// higher target, the saved game, the continue layer after a loss, the retry,
+// and the level-clear stamp.
+
+#include <cstdio>
+
+#include "app/PlatformBridge.h"
+#include "engine/director/Director.h"
+#include "engine/text/Label.h"
+#include "engine/time/Action.h"
+#include "profile/UserInfo.h"
+#include "stage/BackLayer.h"
+#include "stage/GameRunScene.h"
+#include "stage/GuoguanLayer.h"
+#include "stage/StageRules.h"
+
+namespace {
+
+constexpr int kResultLayerZ = 200;
+constexpr int kContinueLayerZ = 100;
+constexpr int kLevelClearZ = 21;
+constexpr float kSaveDelay = 0.1f;
+
+engine::Size visibleSize() { return engine::Director::getInstance().getVisibleSize(); }
+
+}  // namespace
+
+void GameRunScene::addGuoguanLayer(bool normal) {
+  engine::Size visible = visibleSize();
+  GuoguanLayer* layer = GuoguanLayer::create(normal);
+  layer->setPosition(visible.width / 2, visible.height / 2);
+  if (normal) layer->setInfo(StageRules::rating(score, targetScore), static_cast<int>(stage));
+  layer->setMyGame(this);
+  addChild(layer, kResultLayerZ);
+  umengEvent("game_success");
+}
+
+void GameRunScene::goToNextLeavel() {
+  // A mystery stage just granted keeps the numbers; one just ended has
+  // cleared its flag, so they advance then.
+  if (!isMysteryStage) {
+    ++stage;
+    targetScore += StageRules::targetIncrease(stage);
+  }
+  scheduleOnce([this](float dt) { saveGame(dt); }, kSaveDelay, "saveGame");
+  targetReached = false;
+  setLabelInfo();
+  doNewsAnimationOne();
+}
+
+void GameRunScene::saveGame(float) {
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  profile->changeScore(score);
+  profile->changeLeavel(stage);
+  profile->changePointScore(targetScore);
+  if (score > highestScore) {
+    highestScore = score;
+    profile->changeHighestScore(highestScore);
+  }
+}
+
+void GameRunScene::gameOver() {
+  umengEvent("game_fail");
+  BackLayer* layer = BackLayer::create();
+  addChild(layer, kContinueLayerZ);
+  layer->myGame = this;
+}
+
+void GameRunScene::doTmpLeavelAgian() {
+  score = static_cast<std::uint32_t>(UserInfo::sharedUserInfo()->getScore());
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(score));
+  scoreLabel->setString(text);
+  targetReached = false;
+  if (levelClearSprite) {
+    levelClearSprite->removeFromParent();
+    levelClearSprite = nullptr;
+  }
+  doNewsAnimationOne();
+}
+
+void GameRunScene::doWinAnimation() {
+  engine::Size visible = visibleSize();
+  if (levelClearSprite) levelClearSprite->removeFromParent();
+  levelClearSprite = engine::Sprite::create("prompt_level_clear.png");
+  levelClearSprite->setPosition(visible.width / 2, visible.height / 2 - 50);
+  addChild(levelClearSprite, kLevelClearZ);
+  levelClearSprite->runAction(engine::Sequence::create(
+      engine::Blink::create(0.7f, 5), engine::ScaleBy::create(0.3f, 0.7f), engine::DelayTime::create(0.1f),
+      engine::Spawn::create(engine::MoveTo::create(0.3f, engine::Vec2(visible.width - 80, visible.height / 2 + 200)),
+                            engine::ScaleTo::create(0.3f, 0.5f))));
+}
