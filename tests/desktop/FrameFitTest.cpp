@@ -16,6 +16,12 @@ using engine::sdl::PixelRect;
 
 namespace {
 
+// Views are auto-released; the pool is drained after each case.
+class FrameFit : public ::testing::Test {
+ protected:
+  void TearDown() override { engine::AutoreleasePool::shared().drain(); }
+};
+
 struct FitRow {
   const char* what;
   Size frame;
@@ -43,7 +49,7 @@ GLView* viewFor(const FitRow& row) {
   return view;
 }
 
-TEST(FrameFit, TheFrameIsScaledToFitCentredAndKeepsItsAspect) {
+TEST_F(FrameFit, TheFrameIsScaledToFitCentredAndKeepsItsAspect) {
   for (const FitRow& row : kFits) {
     SCOPED_TRACE(row.what);
     engine::RefPtr<GLView> view(viewFor(row));
@@ -53,7 +59,7 @@ TEST(FrameFit, TheFrameIsScaledToFitCentredAndKeepsItsAspect) {
   }
 }
 
-TEST(FrameFit, AWindowPixelMapsBackToTheFramePixelOfTheSameDesignPoint) {
+TEST_F(FrameFit, AWindowPixelMapsBackToTheFramePixelOfTheSameDesignPoint) {
   const Vec2 designPoints[] = {{0, 0}, {640, 960}, {32, 32}, {320, 480}, {600, 100}};
   for (const FitRow& row : kFits) {
     SCOPED_TRACE(row.what);
@@ -69,7 +75,7 @@ TEST(FrameFit, AWindowPixelMapsBackToTheFramePixelOfTheSameDesignPoint) {
   }
 }
 
-TEST(FrameFit, OnlyPixelsOfThePictureCountAsInsideIt) {
+TEST_F(FrameFit, OnlyPixelsOfThePictureCountAsInsideIt) {
   auto fit = fitFrame({640, 960}, 1, 800, 960);
   EXPECT_FALSE(fit.isInsidePicture({79, 500}));
   EXPECT_TRUE(fit.isInsidePicture({80, 500}));
@@ -77,12 +83,12 @@ TEST(FrameFit, OnlyPixelsOfThePictureCountAsInsideIt) {
   EXPECT_FALSE(fit.isInsidePicture({720, 0}));
 }
 
-TEST(FrameFit, ANothingSizedTargetGetsAnEmptyPicture) {
+TEST_F(FrameFit, ANothingSizedTargetGetsAnEmptyPicture) {
   EXPECT_EQ(fitFrame({640, 960}, 1, 0, 960).picture, (PixelRect{0, 0, 0, 0}));
   EXPECT_EQ(fitFrame({0, 0}, 1, 640, 960).picture, (PixelRect{0, 0, 0, 0}));
 }
 
-TEST(FrameFit, TheWindowShrinksToTheDisplayButNeverGrows) {
+TEST_F(FrameFit, TheWindowShrinksToTheDisplayButNeverGrows) {
   struct Row {
     Size frame, display, window;
   } rows[] = {
