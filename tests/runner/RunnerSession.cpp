@@ -33,7 +33,11 @@ RunResult RunnerSession::run(const std::string& script, std::int64_t clock) {
   std::string scratch = ScratchDataDirectory::makeTemporaryFolder("starfall-run-");
   std::string scriptPath = scratch + "/script.txt";
   std::string errorPath = scratch + "/stderr.txt";
-  std::ofstream(scriptPath) << script;
+  // Two more frames after the script's last command: a dialog closed in the
+  // last frame frees its children one frame later, and an exit with objects
+  // still waiting in the engine's release pool reads as a leak to the
+  // sanitizer build.
+  std::ofstream(scriptPath) << script << "\nwait 0.034\n";
 
   std::string command = "TZ=UTC " + shellQuoted(STARFALL_EXECUTABLE) + " --headless --script " + shellQuoted(scriptPath) +
                         " --data-dir " + shellQuoted(data.path()) + " --clock " + std::to_string(clock) + " 2>" +
