@@ -16,7 +16,9 @@ class OffscreenBackend final : public Backend {
                                      static_cast<int>(config.framePixels.height));
     if (!canvas) return false;
     if (config.withAudio) {
-      if (auto audio = SdlAudioEngine::open()) AudioEngine::setShared(std::move(audio));
+      auto audio = std::make_unique<SdlAudioEngine>();
+      audio->startDevice();
+      AudioEngine::setShared(std::move(audio));
     }
     return true;
   }

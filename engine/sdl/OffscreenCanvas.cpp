@@ -17,7 +17,7 @@ const std::vector<PixelRect>& drawDirectorFrame(Director& director, SdlRenderer&
   return renderer.endFrame();
 }
 
-std::unique_ptr<OffscreenCanvas> OffscreenCanvas::create(int width, int height) {
+std::unique_ptr<OffscreenCanvas> OffscreenCanvas::create(int width, int height, Drawing drawing) {
   if (width <= 0 || height <= 0) {
     log(LogLevel::Error, "render", "cannot draw a %dx%d picture", width, height);
     return nullptr;
@@ -25,12 +25,16 @@ std::unique_ptr<OffscreenCanvas> OffscreenCanvas::create(int width, int height) 
   std::unique_ptr<OffscreenCanvas> canvas(new OffscreenCanvas());
   // The textures' own format: every blit is then a same-format copy or blend.
   canvas->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (canvas->surface) canvas->sdlRenderer = SDL_CreateSoftwareRenderer(canvas->surface);
-  if (!canvas->sdlRenderer) {
+  if (canvas->surface && drawing == Drawing::SdlRenderer) canvas->sdlRenderer = SDL_CreateSoftwareRenderer(canvas->surface);
+  if (!canvas->surface || (drawing == Drawing::SdlRenderer && !canvas->sdlRenderer)) {
     log(LogLevel::Error, "render", "cannot make an off-screen %dx%d picture: %s", width, height, SDL_GetError());
     return nullptr;
   }
-  canvas->drawer = std::make_unique<SdlRenderer>(canvas->sdlRenderer);
+  if (canvas->sdlRenderer) {
+    canvas->drawer = std::make_unique<SdlRenderer>(canvas->sdlRenderer);
+  } else {
+    canvas->drawer = std::make_unique<SdlRenderer>(canvas->surface);
+  }
   return canvas;
 }
 
@@ -45,7 +49,7 @@ int OffscreenCanvas::height() const { return surface->h; }
 
 void OffscreenCanvas::draw(Director& director, bool full) {
   drawDirectorFrame(director, *drawer, surface->w, surface->h, full);
-  SDL_RenderFlush(sdlRenderer);
+  if (sdlRenderer) SDL_RenderFlush(sdlRenderer);
 }
 
 Image OffscreenCanvas::readPixels() const {

@@ -53,20 +53,15 @@ std::string openDevice() {
   return reason.empty() ? "unknown error" : reason;
 }
 
+SdlAudioEngine* liveEngine = nullptr;
+
 }  // namespace
 
-std::unique_ptr<SdlAudioEngine> SdlAudioEngine::open() {
-  std::string failure = openDevice();
-  if (!failure.empty()) {
-    log(LogLevel::Info, "audio", "no audio device (%s): running silent", failure.c_str());
-    return nullptr;
-  }
-  std::unique_ptr<SdlAudioEngine> engine(new SdlAudioEngine());
-  engine->channels = Mix_AllocateChannels(kFirstChannels);
-  return engine;
-}
+SdlAudioEngine::SdlAudioEngine() { liveEngine = this; }
 
 SdlAudioEngine::~SdlAudioEngine() {
+  if (liveEngine == this) liveEngine = nullptr;
+  if (deviceState != State::Playing) return;
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
   for (auto& [path, chunk] : effects) {
@@ -76,6 +71,26 @@ SdlAudioEngine::~SdlAudioEngine() {
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioEngine::startDeviceOfLiveEngine() {
+  if (liveEngine) liveEngine->startDevice();
+}
+
+void SdlAudioEngine::startDevice() {
+  if (deviceState != State::Waiting) return;
+  std::string failure = openDevice();
+  if (!failure.empty()) {
+    log(LogLevel::Info, "audio", "no audio device (%s): running silent", failure.c_str());
+    deviceState = State::Silent;
+    waitingPreloads.clear();
+    return;
+  }
+  deviceState = State::Playing;
+  channels = Mix_AllocateChannels(kFirstChannels);
+  for (const std::string& path : waitingPreloads) effect(path);
+  waitingPreloads.clear();
+  if (requestedMusic) startMusic(*requestedMusic);
 }
 
 void SdlAudioEngine::reportOnce(const std::string& path, const char* what) {
@@ -93,9 +108,22 @@ Mix_Chunk* SdlAudioEngine::effect(const std::string& path) {
   return chunk;
 }
 
-void SdlAudioEngine::preloadEffect(const std::string& path) { effect(path); }
+void SdlAudioEngine::preloadEffect(const std::string& path) {
+  if (deviceState == State::Playing) {
+    effect(path);
+  } else if (deviceState == State::Waiting) {
+    waitingPreloads.push_back(path);
+  }
+}
 
 void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+  requestedMusic = MusicRequest{path, loop};
+  if (deviceState == State::Playing) startMusic(*requestedMusic);
+}
+
+void SdlAudioEngine::startMusic(const MusicRequest& request) {
+  const std::string& path = request.path;
+  bool loop = request.loop;
   Mix_HaltMusic();
   if (!music || musicPath != path) {
     if (music) Mix_FreeMusic(music);
@@ -110,6 +138,8 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
+  requestedMusic.reset();
+  if (deviceState != State::Playing) return;
   Mix_HaltMusic();
   if (releaseData && music) {
     Mix_FreeMusic(music);
@@ -118,9 +148,14 @@ void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
   }
 }
 
-bool SdlAudioEngine::isBackgroundMusicPlaying() const { return music && Mix_PlayingMusic() != 0; }
+// Without a device, music counts as playing from the request on, as if it looped.
+bool SdlAudioEngine::isBackgroundMusicPlaying() const {
+  if (deviceState != State::Playing) return requestedMusic.has_value();
+  return music && Mix_PlayingMusic() != 0;
+}
 
 unsigned SdlAudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) {
+  if (deviceState != State::Playing) return 0;
   Mix_Chunk* chunk = effect(path);
   if (!chunk) return 0;
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
+#include "SoftwarePainter.h"
 
 namespace engine::sdl {
 namespace {
@@ -61,6 +62,71 @@ void keepQuarterTurnsTurned(SDL_Vertex* vertices, const std::uint16_t* indices, 
   }
 }
 
+// Four corners of one colour forming an upright rectangle in two triangles,
+// with the picture upright too (u along x, v along y, either direction):
+// the rasteriser's rectangle path.
+bool asRectangle(const SDL_Vertex* v, std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
+                 software::Rectangle* out) {
+  if (vertexCount != 4 || indexCount != 6) return false;
+  float left = std::min({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
+  float right = std::max({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
+  float top = std::min({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
+  float bottom = std::max({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
+  int cornersSeen = 0;
+  float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+  bool uLeftSet = false, uRightSet = false, vTopSet = false, vBottomSet = false;
+  auto agree = [](float& slot, bool& set, float value) {
+    if (set) return slot == value;
+    slot = value;
+    set = true;
+    return true;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const SDL_Vertex& c = v[i];
+    if (std::memcmp(&c.color, &v[0].color, sizeof c.color) != 0) return false;
+    bool isLeft = c.position.x == left, isTop = c.position.y == top;
+    if (!isLeft && c.position.x != right) return false;
+    if (!isTop && c.position.y != bottom) return false;
+    cornersSeen |= 1 << ((isLeft ? 0 : 1) + (isTop ? 0 : 2));
+    if (!(isLeft ? agree(uLeft, uLeftSet, c.tex_coord.x) : agree(uRight, uRightSet, c.tex_coord.x))) return false;
+    if (!(isTop ? agree(vTop, vTopSet, c.tex_coord.y) : agree(vBottom, vBottomSet, c.tex_coord.y))) return false;
+  }
+  if (cornersSeen != 0xF || left == right || top == bottom) return false;
+  // The two triangles must share a diagonal, so together they cover the rectangle once.
+  int shared = 0, sharedMask = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 3; j < 6; ++j) {
+      if (indices[i] == indices[j] && !(sharedMask & (1 << indices[i]))) {
+        sharedMask |= 1 << indices[i];
+        ++shared;
+      }
+    }
+  }
+  if (shared != 2) return false;
+  int a = -1, b = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (sharedMask & (1 << i)) (a < 0 ? a : b) = i;
+  }
+  if (v[a].position.x == v[b].position.x || v[a].position.y == v[b].position.y) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (indices[i] == indices[(i + 1) % 3]) return false;
+    if (indices[3 + i] == indices[3 + (i + 1) % 3]) return false;
+  }
+  out->x0 = left;
+  out->x1 = right;
+  out->y0 = top;
+  out->y1 = bottom;
+  out->u0 = uLeft;
+  out->u1 = uRight;
+  out->v0 = vTop;
+  out->v1 = vBottom;
+  out->r = v[0].color.r;
+  out->g = v[0].color.g;
+  out->b = v[0].color.b;
+  out->a = v[0].color.a;
+  return true;
+}
+
 bool isOpaque(const Image& image) {
   for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
     if (image.rgba[i] != 255) return false;
@@ -72,7 +138,9 @@ bool isOpaque(const Image& image) {
 struct Copy {
   const void* owner = nullptr;
   std::weak_ptr<char> ownerLife;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // through an SDL_Renderer
+  software::Picture picture;       // for the rasteriser
+  bool uploaded = false;
   int width = 0, height = 0;
   std::uint64_t version = 0;
   std::uint64_t serial = 0;  // unique per upload, so a new picture never compares equal to an old one
@@ -82,6 +150,8 @@ struct Copy {
     // A renderer destroys its textures itself when it goes; only a live one may be asked.
     if (texture && !ownerLife.expired()) SDL_DestroyTexture(texture);
     texture = nullptr;
+    picture = software::Picture();
+    uploaded = false;
   }
 };
 
@@ -91,23 +161,30 @@ struct Copy {
 class Uploads final : public Texture::BackendData {
  public:
   ~Uploads() override {
-    for (Copy& copy : copies) copy.release();
+    for (auto& copy : copies) copy->release();
   }
 
+  // Copies stay where they are while others come and go: a frame's commands
+  // point at them.
   Copy& copyFor(const void* owner, const std::shared_ptr<char>& life) {
-    std::erase_if(copies, [](const Copy& c) { return c.ownerLife.expired(); });
-    for (Copy& copy : copies) {
-      if (copy.owner == owner && copy.ownerLife.lock() == life) return copy;
+    std::erase_if(copies, [](const std::unique_ptr<Copy>& c) { return c->ownerLife.expired(); });
+    for (auto& copy : copies) {
+      if (copy->owner == owner && copy->ownerLife.lock() == life) return *copy;
     }
-    Copy& copy = copies.emplace_back();
-    copy.owner = owner;
-    copy.ownerLife = life;
-    return copy;
+    auto& copy = copies.emplace_back(std::make_unique<Copy>());
+    copy->owner = owner;
+    copy->ownerLife = life;
+    return *copy;
   }
 
  private:
-  std::vector<Copy> copies;
+  std::vector<std::unique_ptr<Copy>> copies;
 };
+
+SDL_BlendMode premultipliedBlendMode() {
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
 
 std::uint64_t nextUploadSerial() {
   static std::uint64_t serial = 0;
@@ -120,7 +197,10 @@ struct SdlRenderer::State {
   struct Command {
     RefPtr<Texture> texture;  // held until painted so its SDL copy stays valid
     SDL_Texture* sdlTexture = nullptr;
+    software::Picture* picture = nullptr;
     std::uint64_t textureSerial = 0;  // 0 for untextured triangles
+    bool isRectangle = false;  // an upright, unturned picture: the rasteriser's fast path
+    software::Rectangle rectangle;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     std::uint32_t firstVertex = 0, vertexCount = 0;
     std::uint32_t firstIndex = 0, indexCount = 0;
@@ -139,13 +219,17 @@ struct SdlRenderer::State {
   };
 
   const Copy* prepare(Texture* texture);
+  bool uploadToRenderer(Copy& copy, const Image& image);
   SDL_BlendMode modeFor(BlendMode blend, bool opaqueTexture, bool opaqueVertices) const;
   static bool sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y);
   void collectDamage();
   void addDamage(SDL_Rect rect);
   void paint(const SDL_Rect& region);
+  void paintInSurface(const SDL_Rect& region);
+  software::Blend blendFor(SDL_BlendMode mode) const;
 
   SDL_Renderer* target = nullptr;
+  SDL_Surface* surface = nullptr;  // painted by the rasteriser when set
   std::shared_ptr<char> lifeToken = std::make_shared<char>(0);  // expires with the renderer
   bool software = false;
   bool premultipliedSupported = false;
@@ -159,6 +243,7 @@ struct SdlRenderer::State {
   std::vector<SDL_Vertex> batchVertices;
   std::vector<int> batchIndices;
   std::vector<std::uint32_t> converted;
+  std::vector<software::Corner> corners;
   FrameStats stats;
 };
 
@@ -167,9 +252,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target) : state(std::make_unique<State>()
   s.target = target;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(target, &info) == 0) s.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  s.premultipliedMode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                                   SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                                   SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  s.premultipliedMode = premultipliedBlendMode();
   // The software renderer knows only SDL's fixed modes.
   if (SDL_Texture* probe = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
     s.premultipliedSupported = SDL_SetTextureBlendMode(probe, s.premultipliedMode) == 0 &&
@@ -179,11 +262,27 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target) : state(std::make_unique<State>()
   }
 }
 
+SdlRenderer::SdlRenderer(SDL_Surface* target) : state(std::make_unique<State>()) {
+  state->surface = target;
+  state->premultipliedMode = premultipliedBlendMode();
+  state->software = true;
+  state->premultipliedSupported = true;
+}
+
+void SdlRenderer::setSurface(SDL_Surface* target) {
+  if (state->surface) state->surface = target;
+}
+
+bool SdlRenderer::canPaintInto(const SDL_Surface* surface) {
+  return surface && surface->format && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000u &&
+         surface->format->Gmask == 0x0000FF00u && surface->format->Bmask == 0x000000FFu && surface->pitch % 4 == 0;
+}
+
 SdlRenderer::~SdlRenderer() = default;
 
 float SdlRenderer::pixelsPerUnit() const { return state->fit.pixelsPerUnit; }
 const SdlRenderer::FrameStats& SdlRenderer::lastFrameStats() const { return state->stats; }
-bool SdlRenderer::isSoftware() const { return state->software; }
+bool SdlRenderer::keepsPixels() const { return state->software; }
 bool SdlRenderer::supportsPremultiplied() const { return state->premultipliedSupported; }
 
 void SdlRenderer::beginFrame(const FrameFit& fit, int targetWidth, int targetHeight, bool full) {
@@ -205,13 +304,30 @@ const Copy* SdlRenderer::State::prepare(Texture* texture) {
     uploads = static_cast<Uploads*>(texture->backendData());
   }
   Copy& copy = uploads->copyFor(this, lifeToken);
-  if (copy.texture && copy.version == texture->version()) return &copy;
+  if (copy.uploaded && copy.version == texture->version()) return &copy;
 
   const Image* image = texture->pixels();
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
     return nullptr;
   }
+  if (surface) {
+    copy.picture = software::makePicture(image->rgba.data(), image->width, image->height);
+    copy.width = image->width;
+    copy.height = image->height;
+  } else if (!uploadToRenderer(copy, *image)) {
+    return nullptr;
+  }
+  copy.uploaded = true;
+  copy.version = texture->version();
+  copy.serial = nextUploadSerial();
+  copy.opaque = isOpaque(*image);
+  ++stats.uploads;
+  return &copy;
+}
+
+bool SdlRenderer::State::uploadToRenderer(Copy& copy, const Image& source) {
+  const Image* image = &source;
   if (copy.texture && (copy.width != image->width || copy.height != image->height)) copy.release();
   if (!copy.texture) {
     copy.texture =
@@ -219,7 +335,7 @@ const Copy* SdlRenderer::State::prepare(Texture* texture) {
     if (!copy.texture) {
       log(LogLevel::Warning, "render", "cannot upload a %dx%d picture: %s", image->width, image->height,
           SDL_GetError());
-      return nullptr;
+      return false;
     }
     copy.width = image->width;
     copy.height = image->height;
@@ -231,11 +347,7 @@ const Copy* SdlRenderer::State::prepare(Texture* texture) {
   SDL_UpdateTexture(copy.texture, nullptr, converted.data(), image->width * 4);
   converted.clear();
   converted.shrink_to_fit();
-  copy.version = texture->version();
-  copy.serial = nextUploadSerial();
-  copy.opaque = isOpaque(*image);
-  ++stats.uploads;
-  return &copy;
+  return true;
 }
 
 SDL_BlendMode SdlRenderer::State::modeFor(BlendMode blend, bool opaqueTexture, bool opaqueVertices) const {
@@ -265,6 +377,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, std::s
     if (!copy) return;
     command.texture = texture;
     command.sdlTexture = copy->texture;
+    command.picture = const_cast<software::Picture*>(&copy->picture);
     command.textureSerial = copy->serial;
     opaqueTexture = copy->opaque;
   }
@@ -301,7 +414,12 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, std::s
     return;
   }
 
-  if (s.software && texture) keepQuarterTurnsTurned(s.current.vertices.data() + command.firstVertex, indices, indexCount);
+  SDL_Vertex* recorded = s.current.vertices.data() + command.firstVertex;
+  if (s.surface) {
+    command.isRectangle = asRectangle(recorded, vertexCount, indices, indexCount, &command.rectangle);
+  } else if (s.software && texture) {
+    keepQuarterTurnsTurned(recorded, indices, indexCount);
+  }
 
   command.firstIndex = static_cast<std::uint32_t>(s.current.indices.size());
   command.indexCount = static_cast<std::uint32_t>(indexCount);
@@ -405,7 +523,55 @@ void SdlRenderer::State::collectDamage() {
   if (total > kFullRepaintShare * area(targetRect)) damage.assign(1, targetRect);
 }
 
+software::Blend SdlRenderer::State::blendFor(SDL_BlendMode mode) const {
+  if (mode == SDL_BLENDMODE_NONE) return software::Blend::Copy;
+  if (mode == SDL_BLENDMODE_ADD) return software::Blend::Additive;
+  if (premultipliedSupported && mode == premultipliedMode) return software::Blend::Premultiplied;
+  return software::Blend::Alpha;
+}
+
+void SdlRenderer::State::paintInSurface(const SDL_Rect& region) {
+  bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  software::Target canvas{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+  software::Clip clip{region.x, region.y, region.x + region.w, region.y + region.h};
+  bool covered = false;
+  for (const Command& command : current.commands) {
+    if (!SDL_HasIntersection(&command.bounds, &region)) continue;
+    // An opaque picture over the whole region (a background) makes clearing it first pointless.
+    if (command.isRectangle && command.mode == SDL_BLENDMODE_NONE) {
+      software::Clip c = software::coverage(command.rectangle);
+      covered = c.x0 <= clip.x0 && c.y0 <= clip.y0 && c.x1 >= clip.x1 && c.y1 >= clip.y1;
+    }
+    break;
+  }
+  if (!covered) software::fill(canvas, clip, 0xFF000000u);
+
+  for (const Command& command : current.commands) {
+    if (!SDL_HasIntersection(&command.bounds, &region)) continue;
+    software::Picture* picture = command.picture;
+    if (command.isRectangle) {
+      software::drawRectangle(canvas, clip, picture, command.rectangle, blendFor(command.mode));
+      continue;
+    }
+    corners.clear();
+    for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
+      const SDL_Vertex& v = current.vertices[command.firstVertex + i];
+      corners.push_back(software::Corner{v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y, v.color.r,
+                                         v.color.g, v.color.b, v.color.a});
+    }
+    software::drawTriangles(canvas, clip, picture, corners.data(), current.indices.data() + command.firstIndex,
+                            command.indexCount, blendFor(command.mode));
+    ++stats.geometryCalls;
+  }
+  if (locked) SDL_UnlockSurface(surface);
+  stats.paintedPixels += static_cast<std::size_t>(area(region));
+}
+
 void SdlRenderer::State::paint(const SDL_Rect& region) {
+  if (surface) {
+    paintInSurface(region);
+    return;
+  }
   SDL_RenderSetClipRect(target, &region);
   SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(target, 0, 0, 0, 255);

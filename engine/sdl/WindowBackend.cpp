@@ -44,21 +44,19 @@ class WindowBackend final : public Backend {
 
   bool open(const BackendConfig& config) override {
     frame = config.framePixels;
-    // The software renderer starts faster and holds far less memory than a GL
-    // one where there is no GPU; SDL_RENDER_DRIVER in the environment still wins.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Without this SDL backs even a plain window surface with a GL texture,
+    // loading the GL stack (and, with no GPU, a whole LLVM) anyway.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       log(LogLevel::Error, "window", "cannot open the display: %s", SDL_GetError());
       return false;
     }
     videoStarted = true;
     if (!createWindow(config.title)) return false;
-    drawer = std::make_unique<SdlRenderer>(renderer);
     // Shown only now that the renderer exists, so the window is mapped once.
     SDL_ShowWindow(window);
-    if (config.withAudio) {
-      if (auto audio = SdlAudioEngine::open()) AudioEngine::setShared(std::move(audio));
-    }
+    // The device itself opens once the first frame is up.
+    if (config.withAudio) AudioEngine::setShared(std::make_unique<SdlAudioEngine>());
     return true;
   }
 
@@ -73,15 +71,24 @@ class WindowBackend final : public Backend {
     if (shown && !mustRepaint && !busy && revision == drawnRevision) return;
     drawnRevision = revision;
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (renderer) {
+      SDL_GetRendererOutputSize(renderer, &width, &height);
+    } else {
+      // The same surface until the window's size changes; then a new one.
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (!surface) return;
+      drawer->setSurface(surface);
+      width = surface->w;
+      height = surface->h;
+    }
     // A GL back buffer does not keep the last frame, so it is drawn whole.
-    bool full = mustRepaint || !drawer->isSoftware();
+    bool full = mustRepaint || !drawer->keepsPixels();
     const std::vector<PixelRect>& changed = drawDirectorFrame(director, *drawer, width, height, full);
     mustRepaint = false;
     if (changed.empty()) return;
-    if (drawer->isSoftware()) {
+    if (drawer->keepsPixels()) {
       // Only the changed pixels travel to the window system.
-      SDL_RenderFlush(renderer);
+      if (renderer) SDL_RenderFlush(renderer);
       std::vector<SDL_Rect> rects;
       for (const PixelRect& r : changed) rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
       SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
@@ -91,6 +98,7 @@ class WindowBackend final : public Backend {
     if (!shown) {
       shown = true;
       log(LogLevel::Debug, "window", "first frame shown at %.6f s (monotonic clock)", monotonicSeconds());
+      SdlAudioEngine::startDeviceOfLiveEngine();
     }
   }
 
@@ -106,7 +114,8 @@ class WindowBackend final : public Backend {
   bool quitRequested() const override { return quit; }
 
   void waitForInput(double seconds) override {
-    if (!(seconds > 0)) return;
+    // Nothing is on the screen yet: the first frame comes before any rest.
+    if (!shown || !(seconds > 0)) return;
     int milliseconds = static_cast<int>(std::ceil(std::min(seconds, 60.0) * 1000));
     SDL_WaitEventTimeout(nullptr, milliseconds);
   }
@@ -123,27 +132,62 @@ class WindowBackend final : public Backend {
     }
     int width = std::max(1, static_cast<int>(size.width)), height = std::max(1, static_cast<int>(size.height));
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // A GL renderer on a window made without GL makes SDL re-create it.
-    bool wantsGL = namesGLDriver(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    // SDL_RENDER_DRIVER in the environment asks for one of SDL's renderers
+    // (opengl, opengles2, software); without it the engine's rasteriser
+    // paints the window surface, which starts faster and holds far less
+    // memory where there is no GPU.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool wantsRenderer = driver && *driver;
+    // A GL renderer on a window made without GL makes SDL re-create the window.
+    bool wantsGL = namesGLDriver(driver);
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               flags | (wantsGL ? SDL_WINDOW_OPENGL : 0));
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer && wantsGL) {
-      log(LogLevel::Warning, "window", "no GL renderer (%s): drawing in software", SDL_GetError());
-      if (window) SDL_DestroyWindow(window);
-      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
-      window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-      if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    }
-    if (!window || !renderer) {
+    if (!window) {
       log(LogLevel::Error, "window", "cannot open a window: %s", SDL_GetError());
       return false;
     }
+    if (wantsRenderer) {
+      renderer = SDL_CreateRenderer(window, -1, 0);
+      if (!renderer) {
+        log(LogLevel::Warning, "window", "no %s renderer (%s): painting in software", driver, SDL_GetError());
+        if (wantsGL) {
+          SDL_DestroyWindow(window);
+          window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+          if (!window) return false;
+        }
+      }
+    }
+    if (renderer) {
+      drawer = std::make_unique<SdlRenderer>(renderer);
+    } else {
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (!SdlRenderer::canPaintInto(surface)) {
+        // An unusual visual (16-bit, say): SDL converts for its own renderer.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+          log(LogLevel::Error, "window", "cannot draw into the window: %s", SDL_GetError());
+          return false;
+        }
+        drawer = std::make_unique<SdlRenderer>(renderer);
+      } else {
+        drawer = std::make_unique<SdlRenderer>(surface);
+      }
+    }
     SDL_SetWindowMinimumSize(window, std::max(1, width / 4), std::max(1, height / 4));
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    log(LogLevel::Debug, "window", "%dx%d window, %s renderer", width, height, info.name ? info.name : "?");
+    if (renderer) SDL_GetRendererInfo(renderer, &info);
+    log(LogLevel::Debug, "window", "%dx%d window, %s", width, height,
+        renderer ? info.name : "the engine's rasteriser");
     return true;
+  }
+
+  void drawableSize(int* width, int* height) const {
+    if (renderer) {
+      SDL_GetRendererOutputSize(renderer, width, height);
+    } else {
+      SDL_GetWindowSizeInPixels(window, width, height);
+    }
   }
 
   Size frameSize(Director& director) const {
@@ -156,7 +200,7 @@ class WindowBackend final : public Backend {
   bool toFrame(Director& director, float windowX, float windowY, Vec2* framePixel) const {
     int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(renderer, &width, &height);
+    drawableSize(&width, &height);
     if (windowWidth <= 0 || windowHeight <= 0) return false;
     GLView* view = director.getOpenGLView();
     FrameFit fit = fitFrame(frameSize(director), view ? view->getScale() : 1.0f, width, height);

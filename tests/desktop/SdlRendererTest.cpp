@@ -1,7 +1,8 @@
-// The SDL renderer drawing node trees into an off-screen picture: where
-// things land, how they blend, when textures travel to SDL, how draws are
-// batched, and that repainting only what changed gives the same picture as
-// repainting everything.
+// The SDL renderer drawing node trees into an off-screen picture, both ways
+// it draws (the engine's rasteriser and SDL's own renderer): where things
+// land, how they blend, when textures are uploaded, how draws are batched,
+// and that repainting only what changed gives the same picture as repainting
+// everything.
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,18 @@ bool near(Color4B a, Color4B b, int tolerance = 2) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-class SdlRendererTest : public support::EngineTest {
+using Drawing = OffscreenCanvas::Drawing;
+
+class SdlRendererTest : public support::EngineTest, public ::testing::WithParamInterface<Drawing> {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    canvas = OffscreenCanvas::create(640, 960);
+    canvas = makeCanvas(640, 960);
     ASSERT_TRUE(canvas);
+  }
+
+  std::unique_ptr<OffscreenCanvas> makeCanvas(int width, int height) {
+    return OffscreenCanvas::create(width, height, GetParam());
   }
 
   Image drawn(bool full = true) {
@@ -89,7 +96,7 @@ class SdlRendererTest : public support::EngineTest {
 };
 
 // Pixels are device pixels, y down; nodes are placed in design units, y up.
-TEST_F(SdlRendererTest, SpritesLandWhereTheirTransformsPutThem) {
+TEST_P(SdlRendererTest, SpritesLandWhereTheirTransformsPutThem) {
   struct Probe {
     int x, y;
     Color4B colour;
@@ -143,7 +150,7 @@ TEST_F(SdlRendererTest, SpritesLandWhereTheirTransformsPutThem) {
   }
 }
 
-TEST_F(SdlRendererTest, OpacityAndColourMultiplyThePicture) {
+TEST_P(SdlRendererTest, OpacityAndColourMultiplyThePicture) {
   struct Row {
     const char* what;
     std::uint8_t opacity;
@@ -167,7 +174,7 @@ TEST_F(SdlRendererTest, OpacityAndColourMultiplyThePicture) {
   }
 }
 
-TEST_F(SdlRendererTest, ColourLayersFillTheirRectangleWithTheirColour) {
+TEST_P(SdlRendererTest, ColourLayersFillTheirRectangleWithTheirColour) {
   LayerColor* opaque = LayerColor::create(Color4B{0, 255, 0, 255}, 100, 50);
   opaque->setPosition(10, 10);
   LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 128}, 640, 960);
@@ -183,7 +190,7 @@ TEST_F(SdlRendererTest, ColourLayersFillTheirRectangleWithTheirColour) {
   expectColour(image, 500, 460, {127, 127, 127, 255}, 3);
 }
 
-TEST_F(SdlRendererTest, BlendModesCombineWithWhatIsBeneath) {
+TEST_P(SdlRendererTest, BlendModesCombineWithWhatIsBeneath) {
   canvas->draw(Director::getInstance(), true);
   bool premultiplied = canvas->renderer().supportsPremultiplied();
   struct Row {
@@ -214,7 +221,7 @@ TEST_F(SdlRendererTest, BlendModesCombineWithWhatIsBeneath) {
   }
 }
 
-TEST_F(SdlRendererTest, ATextureTravelsToSdlOnceAndAgainWhenItsPixelsChange) {
+TEST_P(SdlRendererTest, ATextureTravelsToSdlOnceAndAgainWhenItsPixelsChange) {
   engine::RefPtr<Texture> texture(solidTexture(64, 64, kRed));
   scene()->addChild(spriteAt(texture.get(), {0, 0}));
   scene()->addChild(spriteAt(texture.get(), {100, 0}));  // shared: still one upload
@@ -232,7 +239,13 @@ TEST_F(SdlRendererTest, ATextureTravelsToSdlOnceAndAgainWhenItsPixelsChange) {
   expectColour(changed, 132, 928, kBlue);
 }
 
-TEST_F(SdlRendererTest, ConsecutiveDrawsOfOneTextureAndModeAreOneSdlCall) {
+// Through an SDL_Renderer, the number of SDL calls is what batching saves.
+class SdlRendererCallsTest : public support::EngineTest {};
+
+TEST_F(SdlRendererCallsTest, ConsecutiveDrawsOfOneTextureAndModeAreOneSdlCall) {
+  auto canvas = OffscreenCanvas::create(640, 960, Drawing::SdlRenderer);
+  ASSERT_TRUE(canvas);
+  auto drawn = [&] { canvas->draw(Director::getInstance(), true); };
   engine::RefPtr<Texture> star(solidTexture(64, 64, kRed));
   engine::RefPtr<Texture> other(solidTexture(64, 64, kBlue));
   struct Row {
@@ -255,7 +268,7 @@ TEST_F(SdlRendererTest, ConsecutiveDrawsOfOneTextureAndModeAreOneSdlCall) {
   }
 }
 
-TEST_F(SdlRendererTest, AnUnchangedFrameRepaintsNothingAndAMovedStarOnlyItsOwnPlaces) {
+TEST_P(SdlRendererTest, AnUnchangedFrameRepaintsNothingAndAMovedStarOnlyItsOwnPlaces) {
   scene()->addChild(LayerColor::create(Color4B{30, 30, 80, 255}));
   engine::RefPtr<Texture> star(solidTexture(64, 64, kRed));
   std::vector<Sprite*> stars;
@@ -278,12 +291,12 @@ TEST_F(SdlRendererTest, AnUnchangedFrameRepaintsNothingAndAMovedStarOnlyItsOwnPl
 
 // Scenes changed in every way the game changes them, drawn two ways: only
 // what changed, and everything. The pictures must be the same after each step.
-TEST_F(SdlRendererTest, RepaintingOnlyWhatChangedGivesTheSamePictureAsRepaintingAll) {
+TEST_P(SdlRendererTest, RepaintingOnlyWhatChangedGivesTheSamePictureAsRepaintingAll) {
   for (auto [width, height] : {std::pair{640, 960}, std::pair{500, 700}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     scene()->removeAllChildren();
-    auto partial = OffscreenCanvas::create(width, height);
-    auto full = OffscreenCanvas::create(width, height);
+    auto partial = makeCanvas(width, height);
+    auto full = makeCanvas(width, height);
     std::mt19937 random(7);
     auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
 
@@ -331,9 +344,9 @@ TEST_F(SdlRendererTest, RepaintingOnlyWhatChangedGivesTheSamePictureAsRepainting
   }
 }
 
-TEST_F(SdlRendererTest, ATargetOfAnotherShapeShowsTheFrameBetweenBlackBars) {
+TEST_P(SdlRendererTest, ATargetOfAnotherShapeShowsTheFrameBetweenBlackBars) {
   scene()->addChild(LayerColor::create(kWhite));
-  auto wide = OffscreenCanvas::create(800, 960);
+  auto wide = makeCanvas(800, 960);
   wide->draw(Director::getInstance(), true);
   Image image = wide->readPixels();
   expectColour(image, 79, 480, kBlack);
@@ -342,9 +355,9 @@ TEST_F(SdlRendererTest, ATargetOfAnotherShapeShowsTheFrameBetweenBlackBars) {
   expectColour(image, 720, 959, kBlack);
 }
 
-TEST_F(SdlRendererTest, TextIsRasterisedAtTheTargetsPixelsPerDesignUnit) {
+TEST_P(SdlRendererTest, TextIsRasterisedAtTheTargetsPixelsPerDesignUnit) {
   useScreen(1280, 1920);
-  auto large = OffscreenCanvas::create(1280, 1920);
+  auto large = makeCanvas(1280, 1920);
   engine::Label* label = engine::Label::createWithSystemFont("星星 Stars", "Arial", 32);
   label->setPosition(320, 480);
   scene()->addChild(label);
@@ -361,7 +374,7 @@ TEST_F(SdlRendererTest, TextIsRasterisedAtTheTargetsPixelsPerDesignUnit) {
   EXPECT_GT(lit, 500u) << "white text around the centre of the screen";
 }
 
-TEST_F(SdlRendererTest, PicturesWithoutPixelsAndBrokenMeshesDrawNothing) {
+TEST_P(SdlRendererTest, PicturesWithoutPixelsAndBrokenMeshesDrawNothing) {
   scene()->addChild(spriteAt(Texture::createFromImage(Image{}), {0, 0}));
   Image image = drawn();
   EXPECT_EQ(pictures::shareOfCommonestColour(image), 1.0);
@@ -373,5 +386,8 @@ TEST_F(SdlRendererTest, PicturesWithoutPixelsAndBrokenMeshesDrawNothing) {
   canvas->renderer().endFrame();
   EXPECT_EQ(canvas->renderer().lastFrameStats().commands, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, SdlRendererTest, ::testing::Values(Drawing::Rasteriser, Drawing::SdlRenderer),
+                         [](const auto& info) { return info.param == Drawing::Rasteriser ? "Rasteriser" : "SdlRenderer"; });
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// A picture of the device frame in memory, drawn by the software renderer:
-// no display, no window system. What --offscreen draws into, and what a
-// screenshot is taken from.
+// A picture of the device frame in memory: no display, no window system.
+// What --offscreen draws into, and what a screenshot is taken from. Drawn by
+// the engine's rasteriser, as a window without a GPU is; or, to check that
+// path, through SDL's own software renderer.
 
 #include <memory>
 #include <vector>
@@ -20,9 +21,10 @@ namespace engine::sdl {
 
 class OffscreenCanvas {
  public:
+  enum class Drawing { Rasteriser, SdlRenderer };
   // A width x height picture (device pixels); nothing (and one log line) when
   // SDL cannot make it.
-  static std::unique_ptr<OffscreenCanvas> create(int width, int height);
+  static std::unique_ptr<OffscreenCanvas> create(int width, int height, Drawing drawing = Drawing::Rasteriser);
   ~OffscreenCanvas();
   OffscreenCanvas(const OffscreenCanvas&) = delete;
   OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;

@@ -2,29 +2,45 @@
 // The engine's AudioEngine on SDL2_mixer: one music track, effects on free
 // mixing channels (more are added when all are busy, up to a limit).
 //
+// - The device is opened by startDevice(), not when the engine is made: a
+//   window shows its first frame first (probing the sound drivers can take a
+//   tenth of a second). Until then music asked for is remembered and starts
+//   with the device, and effects are dropped.
+// - With no device the engine stays silent and says so once in the log.
 // - Decoded effects are kept by path after their first play or preload.
 // - Pitch is not supported by the mixer: effects play at their own pitch.
 // - A file that cannot be played is reported once in the log; later calls
 //   for it stay silent.
 
-struct Mix_Chunk;
-struct _Mix_Music;
-
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/media/AudioEngine.h"
+
+struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace engine::sdl {
 
 class SdlAudioEngine final : public AudioEngine {
  public:
-  // Opens the default audio device; nothing (and one log line) when there is
-  // none, and the game then runs silent.
-  static std::unique_ptr<SdlAudioEngine> open();
+  SdlAudioEngine();
   ~SdlAudioEngine() override;
+  SdlAudioEngine(const SdlAudioEngine&) = delete;
+  SdlAudioEngine& operator=(const SdlAudioEngine&) = delete;
+
+  // Opens the default audio device (once; later calls do nothing).
+  void startDevice();
+  // startDevice() of the engine that exists now, if any: the backend installs
+  // the engine but the shared slot (or a wrapper) owns it.
+  static void startDeviceOfLiveEngine();
+
+  enum class State { Waiting, Playing, Silent };
+  State state() const { return deviceState; }
 
   void preloadEffect(const std::string& path) override;
   void playBackgroundMusic(const std::string& path, bool loop) override;
@@ -32,13 +48,18 @@ class SdlAudioEngine final : public AudioEngine {
   bool isBackgroundMusicPlaying() const override;
   unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
 
-  int channelCount() const { return channels; }
-
  private:
-  SdlAudioEngine() = default;
+  struct MusicRequest {
+    std::string path;
+    bool loop = true;
+  };
   Mix_Chunk* effect(const std::string& path);
   void reportOnce(const std::string& path, const char* what);
+  void startMusic(const MusicRequest& request);
 
+  State deviceState = State::Waiting;
+  std::optional<MusicRequest> requestedMusic;  // what plays, or would play with a device
+  std::vector<std::string> waitingPreloads;
   std::map<std::string, Mix_Chunk*> effects;  // nullptr: could not be loaded
   _Mix_Music* music = nullptr;
   std::string musicPath;

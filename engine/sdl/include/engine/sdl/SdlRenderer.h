@@ -1,6 +1,10 @@
 #pragma once
-// The engine's Renderer on an SDL_Renderer (a window's or an off-screen
-// surface's).
+// The engine's Renderer for SDL targets, in one of two ways:
+// - into a 32-bit SDL_Surface (a window surface, an off-screen picture) with
+//   the engine's own software rasteriser: the way to draw without a GPU, and
+//   the default;
+// - through an SDL_Renderer (an accelerated one such as OpenGL; SDL's own
+//   software renderer works too, only slowly), with SDL_RenderGeometry.
 //
 // - A frame is recorded first (beginFrame, the tree's drawTriangles calls,
 //   endFrame) and painted at endFrame. Recording lets the renderer compare the
@@ -8,8 +12,9 @@
 //   differ: on the software renderer an animated star costs its own few
 //   thousand pixels, not the whole screen. Targets whose pixels do not
 //   survive a present (GL back buffers) ask for full frames.
-// - Consecutive triangles with the same texture and blend mode go to SDL in
-//   one call.
+// - Through an SDL_Renderer, consecutive triangles with the same texture and
+//   blend mode go to SDL in one call. The rasteriser draws upright, unturned
+//   pictures (most of a frame) with a faster rectangle path.
 // - Each engine Texture is uploaded once, on first draw, and again when its
 //   version() changes; the copy lives in the texture's BackendData slot and
 //   dies with the texture (or with this renderer, whichever goes first).
@@ -23,6 +28,7 @@
 #include "engine/sdl/FrameFit.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine::sdl {
 
@@ -30,6 +36,12 @@ class SdlRenderer final : public Renderer {
  public:
   // target is not owned and must outlive this renderer.
   explicit SdlRenderer(SDL_Renderer* target);
+  // Paints into the surface, which must be one canPaintInto accepts. The
+  // surface is not owned; setSurface replaces it (a resized window's).
+  explicit SdlRenderer(SDL_Surface* target);
+  void setSurface(SDL_Surface* target);
+  // 32 bits a pixel, red, green and blue in the ARGB8888 places.
+  static bool canPaintInto(const SDL_Surface* surface);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -49,14 +61,15 @@ class SdlRenderer final : public Renderer {
 
   struct FrameStats {
     std::size_t commands = 0;       // drawTriangles calls kept (those on the target)
-    std::size_t geometryCalls = 0;  // SDL_RenderGeometry calls made
+    std::size_t geometryCalls = 0;  // SDL_RenderGeometry calls made (or, painting, triangle batches)
     std::size_t paintedPixels = 0;  // area of the repainted rectangles
     std::size_t uploads = 0;        // textures uploaded or re-uploaded
   };
   const FrameStats& lastFrameStats() const;
-  // True for SDL's software renderer, whose target keeps its pixels between frames.
-  bool isSoftware() const;
-  // False where SDL cannot blend premultiplied pictures (the software
+  // True when the target keeps its pixels between frames (a surface, or SDL's
+  // software renderer), so repainting only the changes is enough.
+  bool keepsPixels() const;
+  // False where SDL cannot blend premultiplied pictures (its software
   // renderer); they are then drawn with ordinary alpha blending.
   bool supportsPremultiplied() const;
 

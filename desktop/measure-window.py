@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the desktop window under an X server (Xvfb here).
+
+For each renderer: start -> first frame shown, resident memory 3 s after
+start, CPU while idle on the main menu, CPU while a group of stars is tapped
+every 200 ms. Medians of several runs. Needs a running X server (DISPLAY) and
+the built starfall; clicks go through the XTEST extension.
+
+    DISPLAY=:99 desktop/measure-window.py build/desktop/starfall [runs]
+"""
+
+import ctypes
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+CLOCK = "1700000000"
+TICKS = os.sysconf("SC_CLK_TCK")
+STARFALL = sys.argv[1] if len(sys.argv) > 1 else "build/desktop/starfall"
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+
+xlib = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("no X display (set DISPLAY)")
+
+
+def screen_size():
+    out = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout if shutil.which("xdpyinfo") else ""
+    for line in out.splitlines():
+        if "dimensions:" in line:
+            w, h = line.split()[1].split("x")
+            return int(w), int(h)
+    return 1920, 1080
+
+
+def click(x, y):
+    xtst.XTestFakeMotionEvent(display, -1, int(x), int(y), 0)
+    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+    xtst.XTestFakeButtonEvent(display, 1, 0, 30)
+    xlib.XFlush(display)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def memory(pid):
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                values[key] = int(rest.split()[0]) / 1024
+    return values
+
+
+def offscreen(data_dir, script):
+    """Runs a script off-screen on the same clock; returns its dumps."""
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+        f.write(script)
+    out = subprocess.run([STARFALL, "--offscreen", "--data-dir", data_dir, "--clock", CLOCK, "--script", f.name],
+                         capture_output=True, text=True)
+    os.unlink(f.name)
+    return [json.loads(line) for line in out.stdout.splitlines() if line.startswith("{")]
+
+
+def groups(board):
+    """Cells (column, row) of every group of two or more, largest first."""
+    seen, found = set(), []
+    for r in range(10):
+        for c in range(10):
+            code = board[r][c]
+            if code == 0 or (c, r) in seen:
+                continue
+            stack, members = [(c, r)], []
+            seen.add((c, r))
+            while stack:
+                x, y = stack.pop()
+                members.append((x, y))
+                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and board[ny][nx] == code:
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            if len(members) >= 2:
+                found.append(members)
+    return sorted(found, key=len, reverse=True)
+
+
+def plan_taps(data_dir, count=25):
+    """The cells to tap, one every 0.2 s, each on a group of the board as it is then."""
+    script = "wait 1\npress GameLoginScene.newGameStart\nwait 3\ndump\n"
+    taps = []
+    for _ in range(count):
+        board = offscreen(data_dir, script)[-1]["run"]["board"]
+        found = groups(board)
+        if not found:
+            break
+        cell = found[0][0]
+        taps.append(cell)
+        script += f"cell {cell[0]} {cell[1]}\nwait 0.17\ndump\n"
+    return taps
+
+
+def measure(renderer, data_dir, taps, window_origin):
+    env = dict(os.environ, STARFALL_LOG="debug")
+    if renderer != "software":
+        env["SDL_RENDER_DRIVER"] = renderer
+    data = tempfile.mkdtemp(prefix="starfall-measure-")
+    shutil.copytree(data_dir, data, dirs_exist_ok=True)
+    start = time.monotonic()
+    proc = subprocess.Popen([STARFALL, "--data-dir", data, "--clock", CLOCK], env=env,
+                            stderr=subprocess.PIPE, text=True)
+    first = None
+    for line in proc.stderr:
+        if "first frame shown at" in line:
+            first = float(line.split("at")[1].split()[0]) - start
+            break
+    os.set_blocking(proc.stderr.fileno(), False)
+    time.sleep(max(0, start + 3 - time.monotonic()))
+    mem = memory(proc.pid)
+    time.sleep(max(0, start + 5 - time.monotonic()))  # the spider has landed
+    idle_from = cpu_seconds(proc.pid)
+    time.sleep(10)
+    idle = (cpu_seconds(proc.pid) - idle_from) / 10 * 100
+
+    ox, oy = window_origin
+    click(ox + 320, oy + 960 - 440)  # new game
+    time.sleep(3)
+    taps_from, t = cpu_seconds(proc.pid), time.monotonic()
+    for c, r in taps:
+        click(ox + 64 * c + 32, oy + 960 - (64 * r + 32))
+        time.sleep(0.2)
+        if time.monotonic() - t >= 5:
+            break
+    tapping = (cpu_seconds(proc.pid) - taps_from) / (time.monotonic() - t) * 100
+    proc.terminate()
+    proc.wait()
+    shutil.rmtree(data, ignore_errors=True)
+    return {"first_frame_ms": first * 1000 if first else None, **mem, "idle_pct": idle, "taps_pct": tapping}
+
+
+def main():
+    data_dir = tempfile.mkdtemp(prefix="starfall-seed-")
+    # Claim today's sign-in so the window opens on the bare menu.
+    offscreen(data_dir, "wait 1\npress SignIn.sureClick\nwait 0.5\n")
+    taps = plan_taps(data_dir)
+    width, height = screen_size()
+    # The window is centred on the display.
+    origin = ((width - 640) // 2, (height - 960) // 2)
+    for renderer in ("software", "opengl"):
+        results = [measure(renderer, data_dir, taps, origin) for _ in range(RUNS)]
+        print(renderer)
+        for key in results[0]:
+            values = [r[key] for r in results if r[key] is not None]
+            print(f"  {key:15} median {statistics.median(values):8.2f}   all {', '.join(f'{v:.2f}' for v in values)}")
+    shutil.rmtree(data_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
