@@ -23,7 +23,8 @@ struct ProfileEntry {
 const ProfileEntry profileEntries[] = {
     {"Diamond", false},   {"BombNumber", false}, {"PaintNumber", false}, {"RainbowNumber", false},
     {"HighScore", true},  {"Score", true},       {"PointScore", true},   {"Leavel", true},
-    {"Continue", false},  {"Day", false},        {"Month", false},       {"DZP_INITED", false},
+    {"Continue", false},  {"Day", false},        {"Month", false},       {"Year", false},
+    {"DZP_INITED", false},
 };
 
 Json storedEntry(const ProfileEntry& entry) {

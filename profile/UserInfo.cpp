@@ -63,6 +63,8 @@ int UserInfo::getDay() { return MyStringTransform::readInfoWithKey("Day"); }
 void UserInfo::changeDay(int day) { MyStringTransform::saveInfo(static_cast<unsigned long>(day), "Day"); }
 int UserInfo::getMonth() { return MyStringTransform::readInfoWithKey("Month"); }
 void UserInfo::changeMonth(int month) { MyStringTransform::saveInfo(static_cast<unsigned long>(month), "Month"); }
+int UserInfo::getYear() { return MyStringTransform::readInfoWithKey("Year"); }
+void UserInfo::changeYear(int year) { MyStringTransform::saveInfo(static_cast<unsigned long>(year), "Year"); }
 
 bool UserInfo::getZP() { return MyStringTransform::readInfoWithKey("DZP_INITED") == 1; }
 void UserInfo::setZP(bool spun) { MyStringTransform::saveInfo(spun ? 1 : 0, "DZP_INITED"); }

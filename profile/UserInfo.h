@@ -56,6 +56,10 @@ class UserInfo {
   void changeDay(int day);
   int getMonth();
   void changeMonth(int month);
+  // Calendar year (e.g. 2025) of that same day. 0 for a profile written before
+  // the year was kept: its sign-in then compares month and day alone.
+  int getYear();
+  void changeYear(int year);
 
   // Whether the lucky wheel has been spun once (stored as 1 or 0).
   bool getZP();

@@ -29,7 +29,7 @@ class ProfileDumpTest : public testing::Test {
 TEST_F(ProfileDumpTest, AFreshStoreShowsNullsAndStaysEmpty) {
   for (int round = 0; round < 2; ++round) {
     Json store = dump()["store"];
-    ASSERT_EQ(store.size(), 13u);
+    ASSERT_EQ(store.size(), 14u);
     for (const auto& [name, value] : store.items()) EXPECT_TRUE(value.is_null()) << name;
   }
   EXPECT_TRUE(engine::KeyValueStore::shared().entries().empty()) << "the dump wrote a default";
@@ -41,6 +41,7 @@ TEST_F(ProfileDumpTest, StoredEntriesAreShownDecodedAndUnsignedWhereTheyAreRead)
   profile->changePaint(0);
   profile->changeScore(3000000000UL);
   profile->changeLeavel(4u);
+  profile->changeYear(2025);
   profile->setZP(true);
   engine::KeyValueStore::shared().setBoolForKey("Sound", false);
 
@@ -50,6 +51,8 @@ TEST_F(ProfileDumpTest, StoredEntriesAreShownDecodedAndUnsignedWhereTheyAreRead)
   EXPECT_TRUE(store["BombNumber"].is_null()) << "reading one prop count did not stock the others";
   EXPECT_EQ(store["Score"], 3000000000u);
   EXPECT_EQ(store["Leavel"], 4);
+  EXPECT_EQ(store["Year"], 2025);
+  EXPECT_TRUE(store["Month"].is_null());
   EXPECT_EQ(store["DZP_INITED"], 1);
   EXPECT_EQ(store["Sound"], false);
 

@@ -5,6 +5,7 @@
 #include "board/RunSceneFixture.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
+#include "menu/GameLoginScene.h"
 #include "stage/BackLayer.h"
 #include "stage/GuoguanLayer.h"
 #include "stage/MysteryPatterns.h"
@@ -140,9 +141,7 @@ TEST_F(StageCycleTest, LeavingALostGameResetsTheSavedGame) {
   EXPECT_EQ(profile()->getPointScore(), 1000u);
   EXPECT_NE(profile()->runScene, game);
   advance(1.1);
-  GameRunScene* next = dynamic_cast<GameRunScene*>(scene()->getChildren().front());
-  ASSERT_TRUE(next) << "until the menu exists, leaving starts a new game";
-  EXPECT_NE(next, game);
+  EXPECT_TRUE(dynamic_cast<GameLoginScene*>(scene()->getChildren().front())) << "leaving returns to the main menu";
 }
 
 TEST_F(StageCycleTest, StageTwoLeadsThroughAMysteryStageToStageThree) {

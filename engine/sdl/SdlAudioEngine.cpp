@@ -1,0 +1,142 @@
+#include "engine/sdl/SdlAudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr int kFirstChannels = 16;
+// Seven effects of a fraction of a second each never need more; the limit
+// only stops a runaway loop from eating memory.
+constexpr int kMostChannels = 64;
+
+// While SDL probes its audio drivers, the sound libraries behind them print
+// their own complaints about missing cards straight to standard error; the
+// player gets one line from us instead.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved(::dup(STDERR_FILENO)) {
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved < 0) return;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved;
+};
+
+// Opens the device; the reason it could not, or "".
+std::string openDevice() {
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return "";
+  std::string reason = Mix_GetError();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return reason.empty() ? "unknown error" : reason;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudioEngine> SdlAudioEngine::open() {
+  std::string failure = openDevice();
+  if (!failure.empty()) {
+    log(LogLevel::Info, "audio", "no audio device (%s): running silent", failure.c_str());
+    return nullptr;
+  }
+  std::unique_ptr<SdlAudioEngine> engine(new SdlAudioEngine());
+  engine->channels = Mix_AllocateChannels(kFirstChannels);
+  return engine;
+}
+
+SdlAudioEngine::~SdlAudioEngine() {
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  for (auto& [path, chunk] : effects) {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+  if (music) Mix_FreeMusic(music);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioEngine::reportOnce(const std::string& path, const char* what) {
+  if (reported.insert(path).second) {
+    log(LogLevel::Warning, "audio", "cannot %s %s: %s", what, path.c_str(), Mix_GetError());
+  }
+}
+
+Mix_Chunk* SdlAudioEngine::effect(const std::string& path) {
+  auto found = effects.find(path);
+  if (found != effects.end()) return found->second;
+  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  if (!chunk) reportOnce(path, "load the effect");
+  effects.emplace(path, chunk);
+  return chunk;
+}
+
+void SdlAudioEngine::preloadEffect(const std::string& path) { effect(path); }
+
+void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+  Mix_HaltMusic();
+  if (!music || musicPath != path) {
+    if (music) Mix_FreeMusic(music);
+    music = Mix_LoadMUS(path.c_str());
+    musicPath = music ? path : std::string();
+    if (!music) {
+      reportOnce(path, "load the music");
+      return;
+    }
+  }
+  if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) reportOnce(path, "play the music");
+}
+
+void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
+  Mix_HaltMusic();
+  if (releaseData && music) {
+    Mix_FreeMusic(music);
+    music = nullptr;
+    musicPath.clear();
+  }
+}
+
+bool SdlAudioEngine::isBackgroundMusicPlaying() const { return music && Mix_PlayingMusic() != 0; }
+
+unsigned SdlAudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) {
+  Mix_Chunk* chunk = effect(path);
+  if (!chunk) return 0;
+  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0 && channels < kMostChannels) {
+    channels = Mix_AllocateChannels(std::min(channels * 2, kMostChannels));
+    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  }
+  if (channel < 0) return 0;  // every channel busy: this one is dropped, as on a phone
+  float level = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
+  Mix_Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+  float side = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+  auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - side)));
+  auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + side)));
+  Mix_SetPanning(channel, left, right);
+  if (nextHandle == 0) nextHandle = 1;  // 0 means "not started"
+  return nextHandle++;
+}
+
+}  // namespace engine::sdl

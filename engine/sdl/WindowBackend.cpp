@@ -1,0 +1,273 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "ShotFile.h"
+#include "engine/base/Log.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/media/AudioEngine.h"
+#include "engine/node/Node.h"
+#include "engine/sdl/OffscreenCanvas.h"
+#include "engine/sdl/SdlAudioEngine.h"
+#include "engine/sdl/SdlBackends.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace engine::sdl {
+namespace {
+
+// Room left on the display for the window's title bar and borders.
+constexpr int kDecorationAllowance = 48;
+constexpr int kMouseTouchId = 0;
+
+double monotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+bool namesGLDriver(const char* driver) { return driver && std::strncmp(driver, "opengl", 6) == 0; }
+
+class WindowBackend final : public Backend {
+ public:
+  ~WindowBackend() override {
+    drawer.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool open(const BackendConfig& config) override {
+    frame = config.framePixels;
+    // The software renderer starts faster and holds far less memory than a GL
+    // one where there is no GPU; SDL_RENDER_DRIVER in the environment still wins.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      log(LogLevel::Error, "window", "cannot open the display: %s", SDL_GetError());
+      return false;
+    }
+    videoStarted = true;
+    if (!createWindow(config.title)) return false;
+    drawer = std::make_unique<SdlRenderer>(renderer);
+    // Shown only now that the renderer exists, so the window is mapped once.
+    SDL_ShowWindow(window);
+    if (config.withAudio) {
+      if (auto audio = SdlAudioEngine::open()) AudioEngine::setShared(std::move(audio));
+    }
+    return true;
+  }
+
+  void pollEvents(Director& director) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, director);
+  }
+
+  void present(Director& director) override {
+    std::uint64_t revision = Node::getVisualRevision();
+    bool busy = director.isAnimationRunning() && director.secondsUntilBusy() <= 0;
+    if (shown && !mustRepaint && !busy && revision == drawnRevision) return;
+    drawnRevision = revision;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    // A GL back buffer does not keep the last frame, so it is drawn whole.
+    bool full = mustRepaint || !drawer->isSoftware();
+    const std::vector<PixelRect>& changed = drawDirectorFrame(director, *drawer, width, height, full);
+    mustRepaint = false;
+    if (changed.empty()) return;
+    if (drawer->isSoftware()) {
+      // Only the changed pixels travel to the window system.
+      SDL_RenderFlush(renderer);
+      std::vector<SDL_Rect> rects;
+      for (const PixelRect& r : changed) rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    } else {
+      SDL_RenderPresent(renderer);
+    }
+    if (!shown) {
+      shown = true;
+      log(LogLevel::Debug, "window", "first frame shown at %.6f s (monotonic clock)", monotonicSeconds());
+    }
+  }
+
+  bool screenshot(Director& director, const std::string& pngPath) override {
+    // Always the device frame's own size, whatever the window's size is now.
+    auto canvas = OffscreenCanvas::create(static_cast<int>(frameSize(director).width),
+                                          static_cast<int>(frameSize(director).height));
+    if (!canvas) return false;
+    canvas->draw(director, true);
+    return writeShot(canvas->readPixels(), pngPath);
+  }
+
+  bool quitRequested() const override { return quit; }
+
+  void waitForInput(double seconds) override {
+    if (!(seconds > 0)) return;
+    int milliseconds = static_cast<int>(std::ceil(std::min(seconds, 60.0) * 1000));
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+  }
+
+  bool hasVirtualClock() const override { return false; }
+
+ private:
+  bool createWindow(const std::string& title) {
+    Size size = frame;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      size = fitWithin(frame, Size(static_cast<float>(usable.w),
+                                   static_cast<float>(std::max(usable.h - kDecorationAllowance, 1))));
+    }
+    int width = std::max(1, static_cast<int>(size.width)), height = std::max(1, static_cast<int>(size.height));
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A GL renderer on a window made without GL makes SDL re-create it.
+    bool wantsGL = namesGLDriver(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              flags | (wantsGL ? SDL_WINDOW_OPENGL : 0));
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer && wantsGL) {
+      log(LogLevel::Warning, "window", "no GL renderer (%s): drawing in software", SDL_GetError());
+      if (window) SDL_DestroyWindow(window);
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+      window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+      if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    }
+    if (!window || !renderer) {
+      log(LogLevel::Error, "window", "cannot open a window: %s", SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window, std::max(1, width / 4), std::max(1, height / 4));
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    log(LogLevel::Debug, "window", "%dx%d window, %s renderer", width, height, info.name ? info.name : "?");
+    return true;
+  }
+
+  Size frameSize(Director& director) const {
+    GLView* view = director.getOpenGLView();
+    return view ? view->getFrameSize() : frame;
+  }
+
+  // A point in window coordinates, in device-frame pixels; false when it lies
+  // in the black bars.
+  bool toFrame(Director& director, float windowX, float windowY, Vec2* framePixel) const {
+    int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (windowWidth <= 0 || windowHeight <= 0) return false;
+    GLView* view = director.getOpenGLView();
+    FrameFit fit = fitFrame(frameSize(director), view ? view->getScale() : 1.0f, width, height);
+    Vec2 target(windowX * width / windowWidth, windowY * height / windowHeight);
+    *framePixel = fit.targetToFrame(target);
+    return fit.isInsidePicture(target);
+  }
+
+  void touch(Director& director, TouchPhase phase, int id, float windowX, float windowY) {
+    Vec2 pixel;
+    bool inside = toFrame(director, windowX, windowY, &pixel);
+    if (phase == TouchPhase::Began && !inside) return;
+    director.queueTouch(phase, id, pixel);
+  }
+
+  void enterBackground() {
+    if (inBackground) return;
+    inBackground = true;
+    if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
+  }
+
+  void enterForeground() {
+    if (!inBackground) return;
+    inBackground = false;
+    mustRepaint = true;
+    if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
+  }
+
+  void handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_EXPOSED: mustRepaint = true; break;
+      case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+      default: break;
+    }
+  }
+
+  void handle(const SDL_Event& event, Director& director) {
+    switch (event.type) {
+      case SDL_QUIT: quit = true; break;
+      case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+      case SDL_MOUSEBUTTONDOWN:
+        // Touches arrive as fingers; their copies as mouse clicks are dropped.
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown = true;
+        touch(director, TouchPhase::Began, kMouseTouchId, static_cast<float>(event.button.x),
+              static_cast<float>(event.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (!mouseDown || event.motion.which == SDL_TOUCH_MOUSEID) break;
+        touch(director, TouchPhase::Moved, kMouseTouchId, static_cast<float>(event.motion.x),
+              static_cast<float>(event.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (!mouseDown || event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown = false;
+        touch(director, TouchPhase::Ended, kMouseTouchId, static_cast<float>(event.button.x),
+              static_cast<float>(event.button.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: finger(event.tfinger, director); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        SDL_Keycode key = event.key.keysym.sym;
+        if (event.key.repeat || (key != SDLK_ESCAPE && key != SDLK_AC_BACK)) break;
+        director.queueKey(KeyCode::Back, event.type == SDL_KEYDOWN);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void finger(const SDL_TouchFingerEvent& event, Director& director) {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    float x = event.x * windowWidth, y = event.y * windowHeight;
+    if (event.type == SDL_FINGERDOWN) {
+      int id = nextFingerId++;
+      fingers[event.fingerId] = id;
+      touch(director, TouchPhase::Began, id, x, y);
+      return;
+    }
+    auto found = fingers.find(event.fingerId);
+    if (found == fingers.end()) return;
+    touch(director, event.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, found->second, x, y);
+    if (event.type == SDL_FINGERUP) fingers.erase(found);
+  }
+
+  Size frame{640, 960};
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlRenderer> drawer;
+  bool videoStarted = false;
+  bool shown = false;
+  bool mustRepaint = true;
+  bool quit = false;
+  bool inBackground = false;
+  bool mouseDown = false;
+  std::uint64_t drawnRevision = 0;
+  std::map<SDL_FingerID, int> fingers;
+  int nextFingerId = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createWindowBackend() { return std::make_unique<WindowBackend>(); }
+
+}  // namespace engine::sdl

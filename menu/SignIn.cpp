@@ -1,0 +1,87 @@
+#include "menu/SignIn.h"
+
+#include "engine/director/Director.h"
+#include "engine/input/Menu.h"
+#include "engine/node/Sprite.h"
+#include "engine/time/Clock.h"
+#include "menu/DialogMaskLayer.h"
+#include "menu/SignInRules.h"
+#include "profile/UserInfo.h"
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+constexpr float kMarkerDrop = 12;
+
+struct Slot {
+  const char* image;
+  float x, y;  // centre, in the board's own coordinates
+};
+
+// Four slots on the upper row, three on the lower; days 5 to 7 share a picture.
+constexpr Slot kSlots[signin::kSlotCount] = {
+    {"dialog_diamond_1.png", 95, 428},  {"dialog_diamond_2.png", 221, 428}, {"dialog_diamond_3.png", 344, 428},
+    {"dialog_diamond_4.png", 469, 428}, {"dialog_diamond_5.png", 156, 256}, {"dialog_diamond_5.png", 278, 256},
+    {"dialog_diamond_5.png", 404, 256},
+};
+
+}  // namespace
+
+SignIn* SignIn::create(int day) {
+  auto* dialog = new SignIn();
+  dialog->streakDay = day;
+  if (!dialog->init()) {
+    delete dialog;
+    return nullptr;
+  }
+  return engine::autoreleased(dialog);
+}
+
+SignIn::~SignIn() { removeAllChildrenWithCleanup(true); }
+
+bool SignIn::init() {
+  if (!Layer::init()) return false;
+  addChild(DialogMaskLayer::create(), 0);
+  addUI();
+  return true;
+}
+
+void SignIn::addUI() {
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* board = engine::Sprite::create("login_bg.png");
+  board->setPosition(visible.width / 2, visible.height / 2);
+  board->setScale(1.0f);
+  addChild(board, 1);
+
+  for (const Slot& slot : kSlots) {
+    auto* picture = engine::Sprite::create(slot.image);
+    picture->setPosition(slot.x, slot.y);
+    board->addChild(picture);
+  }
+
+  const Slot& marked = kSlots[signin::rewardForStreakDay(streakDay).slot - 1];
+  auto* marker = engine::Sprite::create("login_select.png");
+  marker->setPosition(marked.x, marked.y - kMarkerDrop);
+  board->addChild(marker, 3);
+
+  auto* claim = engine::MenuItemImage::create("dialog_lingqu.png", "dialog_lingqu.png", MENU_HANDLER(SignIn, sureClick));
+  claim->setPosition(272, 79);
+  auto* menu = engine::Menu::create();
+  menu->addChild(claim);
+  menu->setAnchorPoint(engine::Vec2(0, 0));
+  menu->setPosition(0, 0);
+  board->addChild(menu, 4);
+}
+
+void SignIn::sureClick(engine::Ref*) {
+  signin::CalendarDate tomorrow = signin::localDateAt(engine::wallTime(nullptr) + kSecondsPerDay);
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  profile->changeMonth(tomorrow.month);
+  profile->changeDay(tomorrow.day);
+  // The year goes last: a claim cut short between the writes leaves a date no
+  // later than tomorrow, so at worst the dialog comes again, never a lock-out.
+  profile->changeYear(tomorrow.year);
+  profile->changecontinuation(streakDay);
+  profile->addDiamond(signin::rewardForStreakDay(streakDay).diamonds);
+  removeFromParent();
+}

@@ -1,0 +1,70 @@
+#include "menu/ZPRewardLayer.h"
+
+#include "engine/director/Director.h"
+#include "engine/input/Menu.h"
+#include "engine/node/Sprite.h"
+#include "engine/text/LabelAtlas.h"
+#include "menu/DialogMaskLayer.h"
+#include "menu/WheelSegments.h"
+
+ZPRewardLayer* ZPRewardLayer::create() {
+  auto* dialog = new ZPRewardLayer();
+  if (!dialog->init()) {
+    delete dialog;
+    return nullptr;
+  }
+  return engine::autoreleased(dialog);
+}
+
+ZPRewardLayer::~ZPRewardLayer() { removeAllChildrenWithCleanup(true); }
+
+bool ZPRewardLayer::init() {
+  if (!Layer::init()) return false;
+  addChild(DialogMaskLayer::create(), 0);
+  return true;
+}
+
+void ZPRewardLayer::setRewardType(int type) {
+  rewardType = type;
+  addWidgetUI();
+}
+
+void ZPRewardLayer::addWidgetUI() {
+  const wheel::Segment& prize = wheel::segment(rewardType);
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* background = engine::Sprite::create("zpRewardBg.png");
+  background->setPosition(visible.width / 2, visible.height / 2);
+  background->setScale(1.0f);
+  addChild(background, 1);
+  engine::Vec2 centre = background->getPosition();
+  engine::Size panel = background->getContentSize();
+
+  auto* confirm = engine::MenuItemImage::create("queren.png", "queren.png", MENU_HANDLER(ZPRewardLayer, exitClick));
+  confirm->setScale(0.7f);
+  confirm->setPosition(centre.x, static_cast<float>(centre.y + panel.height * -0.6 / 2));
+
+  auto* icon = engine::Sprite::create(prize.icon);
+  icon->setScale(prize.iconScale);
+  icon->setPosition(centre.x - icon->getContentSize().width, centre.y);
+  addChild(icon, 3);
+
+  wheel::creditPrize(rewardType);
+
+  auto* times = engine::Sprite::create("cheng.png");
+  times->setScale(0.8f);
+  float timesWidth = times->getContentSize().width;
+  times->setPosition(icon->getPositionX() + timesWidth + 40, icon->getPositionY());
+  addChild(times, 3);
+
+  auto* count = engine::LabelAtlas::create(prize.countText, "number3.png", 40, 50, '0');
+  count->setPosition(times->getPositionX() + timesWidth + 40, times->getPositionY() - 20);
+  addChild(count, 100);
+
+  auto* menu = engine::Menu::create();
+  menu->addChild(confirm);
+  menu->setAnchorPoint(engine::Vec2(0, 0));
+  menu->setPosition(0, 0);
+  addChild(menu, 4);
+}
+
+void ZPRewardLayer::exitClick(engine::Ref*) { removeFromParent(); }
