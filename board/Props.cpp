@@ -1,14 +1,299 @@
 // Props: bomb, paint brush and rainbow, used from their HUD buttons.
 //
-// Not in the game yet: the buttons are on the HUD and pressable, but arm and
-// apply nothing, so no tap is ever taken by a prop.
+// Bomb and brush are armed by their button for nothing and paid for when the
+// next accepted tap applies them; the rainbow acts and pays at once. An owned
+// piece always goes first, diamonds only when none is owned, and every count
+// reaches the profile the moment it changes.
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/PlatformBridge.h"
+#include "audio/AudioManager.h"
+#include "engine/director/Director.h"
+#include "engine/node/Sprite.h"
+#include "engine/node/SpriteFrame.h"
+#include "engine/text/Label.h"
+#include "engine/time/Action.h"
+#include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
 
-void GameRunScene::doBomb(engine::Ref*) {}
+namespace {
 
-void GameRunScene::doPaint(engine::Ref*) {}
+constexpr int kBombPrice = 10;
+constexpr int kPaintPrice = 10;
+constexpr int kRainbowPrice = 15;
+constexpr int kBombSound = 2;
+constexpr int kRainbowSound = 4;
+constexpr int kStarZ = 3;
+constexpr int kExplosionZ = 8;
+constexpr int kRainbowZ = 9;
+constexpr float kExplosionFrameTime = 0.1f;
+constexpr float kRainbowTurnTime = 2.0f;
+constexpr float kRainbowTurnDegrees = 720;
+// Board moves run at one cell per 0.08 s.
+constexpr float kSecondsPerCell = 0.08f;
+const char* const kBombTip = "点击投放炸弹！";
+const char* const kPaintTip = "点击转换符文！";
 
-void GameRunScene::dorainBow(engine::Ref*) {}
+bool canPay(int owned, int price) { return owned > 0 || UserInfo::sharedUserInfo()->getDiamond() >= price; }
 
-bool GameRunScene::applyArmedProp(int, int, engine::Vec2) { return false; }
+void showTip(GameRunScene& game, const char* text) {
+  game.tipLabel->setString(text);
+  // A chest's announcement may still be counting down to hiding the box; the
+  // prop's tip must stay up until the prop is used or dropped.
+  game.tipBox->stopAllActions();
+  game.tipBox->setOpacity(255);
+  game.tipBox->setVisible(true);
+}
+
+void hideTip(GameRunScene& game) {
+  game.tipLabel->setString("");
+  game.tipBox->setVisible(false);
+}
+
+void showCount(engine::Label* label, int count) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", count);
+  if (label) label->setString(text);
+}
+
+void addBombExplosion(GameRunScene& game, engine::Vec2 point) {
+  engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
+  cache.addSpriteFramesWithFile("bomb.plist");
+  std::vector<engine::SpriteFrame*> frames;
+  for (int number = 1; number <= 3; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0%d.png", number);
+    if (engine::SpriteFrame* frame = cache.getSpriteFrameByName(name)) frames.push_back(frame);
+  }
+  auto* explosion = engine::Sprite::create();
+  explosion->setPosition(point);
+  game.addChild(explosion, kExplosionZ);
+  // The sheet missing: the sprite still comes and goes, showing nothing.
+  float duration = kExplosionFrameTime * static_cast<float>(frames.empty() ? 3 : frames.size());
+  engine::FiniteTimeAction* play = frames.empty()
+                                       ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(duration))
+                                       : engine::Animate::create(engine::Animation::createWithSpriteFrames(
+                                             frames, kExplosionFrameTime));
+  explosion->runAction(engine::Sequence::create(play, engine::RemoveSelf::create()));
+}
+
+void addRainbowSwirl(GameRunScene& game) {
+  engine::Size visible = engine::Director::getInstance().getVisibleSize();
+  auto* swirl = engine::Sprite::create("rainboAction.png");
+  if (!swirl) return;
+  swirl->setPosition(visible.width / 2, visible.height / 2);
+  game.setScale(1.0f);
+  game.addChild(swirl, kRainbowZ);
+  swirl->runAction(engine::Sequence::create(
+      engine::EaseExponentialOut::create(engine::RotateBy::create(kRainbowTurnTime, kRainbowTurnDegrees)),
+      engine::RemoveSelf::create()));
+}
+
+// Whether any two orthogonal neighbours share a colour: a tap can still remove
+// something.
+bool boardHasMove(const GameRunScene& game) {
+  constexpr int n = GameRunScene::kBoardSize;
+  for (int row = 0; row < n; ++row) {
+    for (int column = 0; column < n; ++column) {
+      const ColorBox* box = game.boxGrid[row][column];
+      if (!box) continue;
+      const ColorBox* right = column + 1 < n ? game.boxGrid[row][column + 1] : nullptr;
+      const ColorBox* above = row + 1 < n ? game.boxGrid[row + 1][column] : nullptr;
+      if (right && right->getColor() == box->getColor()) return true;
+      if (above && above->getColor() == box->getColor()) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void GameRunScene::doBomb(engine::Ref*) {
+  umengEvent("game_bomb");
+  // Dropping an armed bomb costs nothing, so it needs no funds either; the
+  // balance may have gone (a paid retry) since the bomb was armed.
+  if (bombArmed) {
+    bombArmed = false;
+    hideTip(*this);
+    return;
+  }
+  if (!canPay(bombCount, kBombPrice)) return;
+  paintArmed = false;
+  bombArmed = true;
+  showTip(*this, kBombTip);
+}
+
+void GameRunScene::doPaint(engine::Ref*) {
+  umengEvent("game_color");
+  if (paintArmed) {
+    paintArmed = false;
+    hideTip(*this);
+    return;
+  }
+  if (!canPay(paintCount, kPaintPrice)) return;
+  paintArmed = true;
+  bombArmed = false;
+  showTip(*this, kPaintTip);
+}
+
+void GameRunScene::dorainBow(engine::Ref*) {
+  hideTip(*this);
+  bombArmed = false;
+  paintArmed = false;
+  umengEvent("game_fresh");
+  if (!canPay(rainbowCount, kRainbowPrice)) return;
+  addRainbowSwirl(*this);
+  AudioManager::ShareAudioManager()->playEffect(kRainbowSound);
+  rainoverBoxes();
+  finishRainbow();
+  // A settled board that the shuffle left without a move could never be
+  // played on (a lone star takes no tap): the stage ends here instead. With a
+  // move left, hint and taps carry on as they were.
+  if (touchEnabled && !boardHasMove(*this)) {
+    takeDownHint();
+    setPrompt(0);
+  }
+}
+
+bool GameRunScene::applyArmedProp(int column, int row, engine::Vec2 touchPoint) {
+  if (!bombArmed && !paintArmed) return false;
+  // Funds are checked when the prop is armed; a paid retry in between can
+  // take them, and a prop must never drive the balance below zero.
+  bool affordable = bombArmed ? canPay(bombCount, kBombPrice) : canPay(paintCount, kPaintPrice);
+  if (!affordable) {
+    bombArmed = false;
+    paintArmed = false;
+    hideTip(*this);
+    return true;
+  }
+
+  if (bombArmed) {
+    getBombedBoxesWithPoint(column, row);
+    addBombExplosion(*this, touchPoint);
+    AudioManager::ShareAudioManager()->playEffect(kBombSound);
+    finishBom();
+    hideTip(*this);
+    return true;
+  }
+
+  takeDownHint();
+  changeBoxColor(column, row);
+  paintArmed = false;
+  if (paintCount > 0) {
+    --paintCount;
+    changePaint();
+  } else {
+    changeDiamond(-kPaintPrice);
+  }
+  setPrompt(0);
+  hideTip(*this);
+  return true;
+}
+
+bool GameRunScene::getBombedBoxesWithPoint(int column, int row) {
+  for (int dr = -1; dr <= 1; ++dr) {
+    for (int dc = -1; dc <= 1; ++dc) {
+      int c = column + dc;
+      int r = row + dr;
+      if (c < 0 || c >= kBoardSize || r < 0 || r >= kBoardSize || !boxGrid[r][c]) continue;
+      addDestroyBox(boxGrid[r][c], engine::Vec2(static_cast<float>(c), static_cast<float>(r)));
+    }
+  }
+  takeDownHint();
+  deleteBoxes();
+  return true;
+}
+
+void GameRunScene::finishBom() {
+  bombArmed = false;
+  if (bombCount > 0) {
+    --bombCount;
+    changeBow();
+  } else {
+    changeDiamond(-kBombPrice);
+  }
+}
+
+bool GameRunScene::changeBoxColor(int column, int row) {
+  if (column < 0 || column >= kBoardSize || row < 0 || row >= kBoardSize) return false;
+  ColorBox* box = boxGrid[row][column];
+  if (!box) return false;
+  // Only 1 to 4: the brush never paints yellow, and a yellow star may take
+  // any of the four.
+  int colour = 0;
+  do {
+    colour = static_cast<int>(lrand48() % 4) + 1;
+  } while (colour == box->getColor());
+  box->setColor(colour);
+  return true;
+}
+
+void GameRunScene::rainoverBoxes() {
+  int left[6] = {};
+  for (const auto& row : boxGrid) {
+    for (const ColorBox* box : row) {
+      if (box && ColorBox::isStarColour(box->getColor())) ++left[box->getColor()];
+    }
+  }
+  for (int row = 0; row < kBoardSize; ++row) {
+    for (int column = 0; column < kBoardSize; ++column) {
+      ColorBox* old = boxGrid[row][column];
+      if (!old || !ColorBox::isStarColour(old->getColor())) continue;
+      const engine::Vec2 at = old->getPosition();
+      const engine::Vec2 rest(kCellSize * static_cast<float>(column), kCellSize * static_cast<float>(row));
+      // A star on its way to its cell (dropping in, falling, sliding) hands
+      // the rest of the way to its replacement at the board's speed; one
+      // waiting for its fall keeps its place for the fall to move.
+      const bool onItsWay = old->getNumberOfRunningActions() > 0 && at != rest;
+      old->deleteBox();
+
+      int colour = 0;
+      do {
+        colour = static_cast<int>(lrand48() % 5) + 1;
+      } while (left[colour] <= 0);
+      --left[colour];
+      ColorBox* fresh = ColorBox::create(colour);
+      fresh->setPosition(at);
+      addChild(fresh, kStarZ);
+      boxGrid[row][column] = fresh;
+      if (onItsWay) {
+        float cells = std::hypot(at.x - rest.x, at.y - rest.y) / kCellSize;
+        fresh->runAction(engine::MoveTo::create(cells * kSecondsPerCell, rest));
+      }
+    }
+  }
+}
+
+void GameRunScene::finishRainbow() {
+  if (rainbowCount > 0) {
+    --rainbowCount;
+    changeRainbow();
+  } else {
+    changeDiamond(-kRainbowPrice);
+  }
+}
+
+void GameRunScene::changeBow() {
+  UserInfo::sharedUserInfo()->changeBomb(bombCount);
+  showCount(bombCountLabel, bombCount);
+}
+
+void GameRunScene::changePaint() {
+  UserInfo::sharedUserInfo()->changePaint(paintCount);
+  showCount(paintCountLabel, paintCount);
+}
+
+void GameRunScene::changeRainbow() {
+  UserInfo::sharedUserInfo()->changeRainBow(rainbowCount);
+  showCount(rainbowCountLabel, rainbowCount);
+}
+
+void GameRunScene::changeDiamond(int delta) {
+  UserInfo* profile = UserInfo::sharedUserInfo();
+  profile->changeDiamond(profile->getDiamond() + delta);
+  showCount(diamondLabel, profile->getDiamond());
+}

@@ -12,6 +12,7 @@
 #include "desktop/DesktopBridge.h"
 #include "desktop/Options.h"
 #include "desktop/Runner.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/platform/Backend.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     }
     status = runner.runScript(script);
   }
+  // Whatever the last frame let go of (a dialog closed by its own button) is freed now.
+  engine::AutoreleasePool::shared().drain();
   std::cout.flush();
   return status;
 }

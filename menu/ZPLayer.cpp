@@ -124,7 +124,8 @@ void ZPLayer::onTurnEnd() {
     r = turnsUnderWay.front();
     turnsUnderWay.pop_front();
   }
-  auto* reward = ZPRewardLayer::create();
+  ZPRewardLayer* reward = ZPRewardLayer::create();
+  if (!reward) return;
   reward->setRewardType(wheel::prizeForRotation(r));
   addChild(reward, kRewardDialogZ);
 }

@@ -105,16 +105,39 @@ class GameRunScene : public engine::Layer {
   void moveBoxTwo(float dt);
 
   // --- props ---
+  // HUD buttons. Bomb and brush only arm (free); the price, one owned piece
+  // or else diamonds, is paid when the armed prop is applied. The rainbow
+  // acts and pays at once. Each sends its analytics event.
   void doBomb(engine::Ref* sender);
   void doPaint(engine::Ref* sender);
   void dorainBow(engine::Ref* sender);
   // The tap that applies an armed bomb or brush; true when one was armed and
-  // the tap was used for it.
+  // the tap was used for it. The cell holds a star.
   bool applyArmedProp(int column, int row, engine::Vec2 touchPoint);
+  // Collects the 3 x 3 block around (c, r), any colours, into destroyBoxes
+  // and removes it like a group. Always true.
+  bool getBombedBoxesWithPoint(int column, int row);
+  void finishBom();  // pays for a dropped bomb
+  // Gives the star of (c, r) another colour, 1 to 4; false for an empty cell.
+  bool changeBoxColor(int column, int row);
+  // Replaces every star by one of a colour drawn from the board's own
+  // colours, so each colour keeps its count.
+  void rainoverBoxes();
+  void finishRainbow();  // pays for a rainbow
+  // Store the current count in the profile and show it in its HUD label.
+  void changeBow();
+  void changePaint();
+  void changeRainbow();
+  // Adds delta (signed) to the stored diamond balance and shows it.
+  void changeDiamond(int delta);
 
   // --- treasure chest ---
   // The chance of a chest after a removal of `stars` stars.
   void rollChest(int stars);
+  // Shows the chest skeleton for 1.3 s (z-order 49) and opens it at once.
+  void getChest();
+  // Draws and grants the reward, announcing it in the tip line for 1.5 s.
+  void openChest();
 
   // --- idle hint ---
   void doPrompt(float dt);

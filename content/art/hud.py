@@ -68,12 +68,13 @@ def small_plate(ids, x, y, w, h, r):
 @picture("stage.png")
 def stage_plate():
     ids = Ids()
-    defs, body = small_plate(ids, 2, 2, 146, 76, 18)
+    # 140 wide: drawn at 0.8 around x = 56, it then starts right at the screen's edge
+    defs, body = small_plate(ids, 2, 2, 136, 76, 18)
     # caption stacked on the left; the stage digits fill the right part
     body += label(28, 24, "关", 25, fill=GOLD, sw=4, shadow=False)
     body += label(28, 54, "卡", 25, fill=GOLD, sw=4, shadow=False)
     body += f'<line x1="52" y1="14" x2="52" y2="66" stroke="{PANEL_EDGE}" stroke-opacity="0.5" stroke-width="2"/>'
-    return doc(150, 80, body, defs)
+    return doc(140, 80, body, defs)
 
 
 @picture("bestScore.png")

@@ -144,6 +144,21 @@ TEST_F(MenuRunTest, NewGameAndContinueStartTheRunScene) {
   }
 }
 
+TEST_F(MenuRunTest, HelpOpensFromItsButtonAndFromTheBadgeAndCloses) {
+  std::vector<Json> dumps = play(
+      "press GameLoginScene.getHelp 1\n"
+      "dump\n"
+      "press HelpLayer.exitClick\n"
+      "press GameLoginScene.getHelp 2\n"
+      "dump\n"
+      "press HelpLayer.exitClick\n"
+      "dump\n",
+      3);
+  EXPECT_EQ(dumps[0]["dialogs"], dialogs({"HelpLayer"}));
+  EXPECT_EQ(dumps[1]["dialogs"], dialogs({"HelpLayer"}));
+  EXPECT_EQ(dumps[2]["dialogs"], dialogs({}));
+}
+
 TEST_F(MenuRunTest, TheBackKeyEndsTheProgramWithADialogOpen) {
   RunResult run = session.run(
       "press GameLoginScene.getHelp\n"

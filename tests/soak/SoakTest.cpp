@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -40,7 +41,7 @@ void walk(Node* node, F&& visit) {
 }
 
 struct Figures {
-  long stages = 0, frames = 0, taps = 0, groupTaps = 0, presses = 0, backKeys = 0, trips = 0, relaunches = 0;
+  long stages = 0, highestStage = 0, mysteryStages = 0, frames = 0, taps = 0, groupTaps = 0, presses = 0, backKeys = 0, trips = 0, relaunches = 0;
 };
 
 class SoakTest : public support::EngineTest {
@@ -198,6 +199,8 @@ class SoakTest : public support::EngineTest {
     bool newStage = run != lastRun || run->stage != lastStage || run->isMysteryStage != lastMystery;
     if (newStage) {
       ++figures.stages;
+      figures.highestStage = std::max<long>(figures.highestStage, run->stage);
+      if (run->isMysteryStage) ++figures.mysteryStages;
     } else if (run->score < lastScore) {
       // Only the paid retry takes the score back, to what was saved as the stage began.
       ASSERT_EQ(run->score, profile->getScore()) << "the score fell within a stage";
@@ -263,8 +266,8 @@ TEST_F(SoakTest, HundredsOfStagesOfRandomPlayKeepEveryInvariant) {
   RecordProperty("taps", static_cast<int>(figures.taps));
   RecordProperty("presses", static_cast<int>(figures.presses));
   RecordProperty("backKeys", static_cast<int>(figures.backKeys));
-  std::printf("soak: %ld stages, %ld frames, %ld taps (%ld on groups), %ld presses, %ld back keys, %ld trips, %ld relaunches\n",
-              figures.stages, figures.frames, figures.taps, figures.groupTaps, figures.presses, figures.backKeys,
+  std::printf("soak: %ld stages (highest %ld, %ld mystery), %ld frames, %ld taps (%ld on groups), %ld presses, %ld back keys, %ld trips, %ld relaunches\n",
+              figures.stages, figures.highestStage, figures.mysteryStages, figures.frames, figures.taps, figures.groupTaps, figures.presses, figures.backKeys,
               figures.trips, figures.relaunches);
   EXPECT_GE(figures.stages, std::min(stages, 20L)) << "too few stages to show anything";
 }

@@ -18,8 +18,10 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::shared() {
-  static AutoreleasePool pool;
-  return pool;
+  // Never destroyed, like the director: objects still waiting at exit are
+  // released by the host's last drain, not by static destruction.
+  static AutoreleasePool* pool = new AutoreleasePool();
+  return *pool;
 }
 
 void AutoreleasePool::drain() {
