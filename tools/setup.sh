@@ -12,7 +12,7 @@ packages=(
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-all vorbis-tools imagemagick python3 python3-numpy
   fonts-wqy-microhei fontconfig
-  xvfb xauth
+  xvfb xauth x11-utils libxtst6
 )
 
 missing=()
