@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   }
   engine::BackendConfig config;
   config.framePixels = engine::Size(static_cast<float>(options->screenWidth), static_cast<float>(options->screenHeight));
-  config.withAudio = options->mode != desktop::Options::Mode::Headless;
+  // Only a window makes sound: off-screen runs are for shots and tests.
+  config.withAudio = options->mode == desktop::Options::Mode::Window;
   if (!backend->open(config)) {
     std::cerr << "error: cannot open the display\n";
     return 2;

@@ -6,7 +6,7 @@ start, CPU while idle on the main menu, CPU while a group of stars is tapped
 every 200 ms. Medians of several runs. Needs a running X server (DISPLAY) and
 the built starfall; clicks go through the XTEST extension.
 
-    DISPLAY=:99 desktop/measure-window.py build/desktop/starfall [runs]
+    DISPLAY=:99 tools/measure-window.py build/desktop/starfall [runs]
 """
 
 import ctypes
