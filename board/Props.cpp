@@ -150,10 +150,14 @@ void GameRunScene::dorainBow(engine::Ref*) {
   AudioManager::ShareAudioManager()->playEffect(kRainbowSound);
   rainoverBoxes();
   finishRainbow();
-  // A settled board that the shuffle left without a move could never be
-  // played on (a lone star takes no tap): the stage ends here instead. With a
-  // move left, hint and taps carry on as they were.
-  if (touchEnabled && !boardHasMove(*this)) {
+  // A settled board that the shuffle left without a move waits for the next
+  // bomb or brush, as any other board does. When the player cannot pay for
+  // any prop any more, nothing could ever change it (a lone star takes no
+  // tap): only then does the stage end here. With a move left, hint and taps
+  // carry on as they were.
+  bool anotherPropPossible =
+      canPay(bombCount, kBombPrice) || canPay(paintCount, kPaintPrice) || canPay(rainbowCount, kRainbowPrice);
+  if (touchEnabled && !boardHasMove(*this) && !anotherPropPossible) {
     takeDownHint();
     setPrompt(0);
   }

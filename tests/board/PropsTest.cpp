@@ -448,7 +448,21 @@ TEST_F(PropsTest, StarsOnTheirWayWhenTheRainbowComesStillReachTheirCells) {
   }
 }
 
-TEST_F(PropsTest, AShuffleThatLeavesNoMoveEndsTheStageAndAnyOtherLetsPlayGoOn) {
+TEST_F(PropsTest, AShuffleThatLeavesNoMoveWaitsForTheNextPropWhileOneCanBePaidFor) {
+  const Picture board = {"..........", "..........", "..........", "..........", "..........",
+                         "..........", "..........", "..........", "..........", "2.11......"};
+  for (long seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    own(1, 0, 1, 0);  // a bomb is left after the rainbow
+    GameRunScene* game = gameWithBoard(board);
+    srand48(seed);
+    ASSERT_TRUE(press(kRainbow.handler));
+    EXPECT_FALSE(game->stageEnding);
+    EXPECT_TRUE(game->touchEnabled);
+  }
+}
+
+TEST_F(PropsTest, AShuffleThatLeavesNoMoveAndNoPropToPayForEndsTheStageAndAnyOtherLetsPlayGoOn) {
   // Of the three ways to lay out 2, 1, 1 here only the first has a pair.
   const Picture board = {"..........", "..........", "..........", "..........", "..........",
                          "..........", "..........", "..........", "..........", "2.11......"};
