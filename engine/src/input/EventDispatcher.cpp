@@ -178,30 +178,24 @@ void EventDispatcher::dispatchClaimed(std::vector<RefPtr<EventListener>>& all, T
   }
 }
 
+void EventDispatcher::dispatchToClaimants(Touch& touch, Phase phase) {
+  ++dispatching;
+  // A snapshot: callbacks may add or drop listeners while the touch is handed on.
+  std::vector<RefPtr<EventListener>> all(listeners.begin(), listeners.end());
+  dispatchClaimed(all, touch, phase);
+  --dispatching;
+  if (!dispatching) compact();
+}
+
 void EventDispatcher::dispatchTouchMoved(Touch& touch) {
-  if (!enabled) return;
-  ++dispatching;
-  std::vector<RefPtr<EventListener>> all(listeners.begin(), listeners.end());
-  dispatchClaimed(all, touch, Phase::Moved);
-  --dispatching;
-  if (!dispatching) compact();
+  if (enabled) dispatchToClaimants(touch, Phase::Moved);
 }
 
-void EventDispatcher::dispatchTouchEnded(Touch& touch) {
-  ++dispatching;
-  std::vector<RefPtr<EventListener>> all(listeners.begin(), listeners.end());
-  dispatchClaimed(all, touch, Phase::Ended);
-  --dispatching;
-  if (!dispatching) compact();
-}
+// Ends and cancels reach their claimants even while touches are ignored (a
+// cross-fade), so no listener keeps waiting for an end that never comes.
+void EventDispatcher::dispatchTouchEnded(Touch& touch) { dispatchToClaimants(touch, Phase::Ended); }
 
-void EventDispatcher::dispatchTouchCancelled(Touch& touch) {
-  ++dispatching;
-  std::vector<RefPtr<EventListener>> all(listeners.begin(), listeners.end());
-  dispatchClaimed(all, touch, Phase::Cancelled);
-  --dispatching;
-  if (!dispatching) compact();
-}
+void EventDispatcher::dispatchTouchCancelled(Touch& touch) { dispatchToClaimants(touch, Phase::Cancelled); }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
   if (!enabled) return;

@@ -118,6 +118,7 @@ class EventDispatcher {
  private:
   enum class Phase { Moved, Ended, Cancelled };
   static void dispatchClaimed(std::vector<RefPtr<EventListener>>& all, Touch& touch, Phase phase);
+  void dispatchToClaimants(Touch& touch, Phase phase);
   std::vector<EventListener*> orderedListeners();
   void keep(EventListener* listener);
   void compact();
