@@ -96,7 +96,7 @@ void EventDispatcher::compact() {
                   listeners.end());
 }
 
-std::vector<EventListener*> EventDispatcher::orderedListeners() {
+std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners() {
   std::unordered_map<const Node*, int> drawOrder;
   int next = 0;
   Director& director = Director::getInstance();
@@ -127,16 +127,17 @@ std::vector<EventListener*> EventDispatcher::orderedListeners() {
     if (da != db) return da > db;  // drawn last, asked first
     return a->registrationOrder > b->registrationOrder;
   });
-  before.insert(before.end(), graph.begin(), graph.end());
-  before.insert(before.end(), after.begin(), after.end());
-  return before;
+  // Held, so a listener dropped by an earlier callback stays valid to skip.
+  std::vector<RefPtr<EventListener>> order(before.begin(), before.end());
+  order.insert(order.end(), graph.begin(), graph.end());
+  order.insert(order.end(), after.begin(), after.end());
+  return order;
 }
 
 void EventDispatcher::dispatchTouchBegan(Touch& touch) {
   if (!enabled) return;
   ++dispatching;
-  std::vector<RefPtr<EventListener>> order;
-  for (EventListener* l : orderedListeners()) order.emplace_back(l);
+  std::vector<RefPtr<EventListener>> order = orderedListeners();
   Event event;
   for (auto& entry : order) {
     auto* listener = dynamic_cast<EventListenerTouchOneByOne*>(entry.get());
@@ -200,8 +201,7 @@ void EventDispatcher::dispatchTouchCancelled(Touch& touch) { dispatchToClaimants
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
   if (!enabled) return;
   ++dispatching;
-  std::vector<RefPtr<EventListener>> order;
-  for (EventListener* l : orderedListeners()) order.emplace_back(l);
+  std::vector<RefPtr<EventListener>> order = orderedListeners();
   Event event;
   for (auto& entry : order) {
     auto* listener = dynamic_cast<EventListenerKeyboard*>(entry.get());

@@ -119,7 +119,8 @@ class EventDispatcher {
   enum class Phase { Moved, Ended, Cancelled };
   static void dispatchClaimed(std::vector<RefPtr<EventListener>>& all, Touch& touch, Phase phase);
   void dispatchToClaimants(Touch& touch, Phase phase);
-  std::vector<EventListener*> orderedListeners();
+  // Every listener that may get an event, in the order they get it.
+  std::vector<RefPtr<EventListener>> orderedListeners();
   void keep(EventListener* listener);
   void compact();
 
