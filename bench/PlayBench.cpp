@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/storage/KeyValueStore.h"
+#include "engine/native/NativePlatform.h"
 #include "engine/time/Clock.h"
 #include "stage/GameRunScene.h"
 
@@ -21,13 +21,15 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-// A store of its own under the temporary folder, never the player's.
+// A store of its own under the temporary folder, never the player's, and the
+// desktop's fonts, as the game has in a window.
 void useScratchStore() {
-  static const std::string folder = [] {
+  static const bool installed = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "starfall-bench-XXXXXX").string();
-    return std::string(::mkdtemp(pattern.data()));
+    engine::native::installNativePlatform(::mkdtemp(pattern.data()));
+    return true;
   }();
-  engine::KeyValueStore::setDataDirectory(folder);
+  (void)installed;
 }
 
 GameRunScene* runningGame() {

@@ -58,7 +58,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
     } else if (flag == "--script") {
       if (!value(options.scriptPath)) return std::nullopt;
     } else if (flag == "--data-dir") {
-      if (!value(options.dataDirectory)) return std::nullopt;
+      if (!value(text)) return std::nullopt;
+      // An empty value is a slip (an unset variable in a script), not a wish
+      // for the default profile.
+      if (text.empty()) {
+        *error = "--data-dir needs a folder";
+        return std::nullopt;
+      }
+      options.dataDirectory = text;
     } else if (flag == "--resources") {
       if (!value(options.resourceDirectory)) return std::nullopt;
     } else if (flag == "--screen") {

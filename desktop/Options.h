@@ -11,7 +11,7 @@ struct Options {
   enum class Mode { Window, Offscreen, Headless };
   Mode mode = Mode::Window;
   std::string scriptPath;          // "" = none, "-" = standard input
-  std::string dataDirectory;       // "" = the default data folder
+  std::optional<std::string> dataDirectory;  // nothing = the default data folder
   std::string resourceDirectory;   // "" = the built resource folder
   int screenWidth = 640, screenHeight = 960;
   bool screenGiven = false;

@@ -1,7 +1,6 @@
 #include "desktop/Platform.h"
 
 #include "engine/platform/Backend.h"
-#include "engine/storage/KeyValueStore.h"
 #ifdef STARFALL_HAVE_SDL
 #include "engine/sdl/SdlBackends.h"
 #endif
@@ -22,7 +21,5 @@ std::unique_ptr<engine::Backend> createBackend(const Options& options, std::stri
   *error = "this build has no SDL2 support; use --headless (install libsdl2-dev and libsdl2-mixer-dev to get it)";
   return nullptr;
 }
-
-void useDataDirectory(const std::string& folder) { engine::KeyValueStore::setDataDirectory(folder); }
 
 }  // namespace desktop

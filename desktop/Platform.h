@@ -15,7 +15,5 @@ namespace desktop {
 // The backend for the chosen mode, or nothing (and *error) when this build
 // cannot offer it.
 std::unique_ptr<engine::Backend> createBackend(const Options& options, std::string* error);
-// Points the key-value store at the data folder.
-void useDataDirectory(const std::string& folder);
 
 }  // namespace desktop

@@ -8,13 +8,14 @@
 
 #include "app/AppDelegate.h"
 #include "desktop/AudioRecorder.h"
-#include "desktop/DataDirectory.h"
 #include "desktop/DesktopBridge.h"
 #include "desktop/Options.h"
 #include "desktop/Runner.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/native/DataDirectory.h"
+#include "engine/native/NativePlatform.h"
 #include "engine/platform/Backend.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/time/Clock.h"
@@ -34,12 +35,13 @@ int main(int argc, char** argv) {
 
   if (!options->resourceDirectory.empty()) engine::FileUtils::shared().setResourceRoot(options->resourceDirectory);
   std::string dataDirectory =
-      options->dataDirectory.empty() ? desktop::defaultDataDirectory() : options->dataDirectory;
-  if (!desktop::prepareDataDirectory(dataDirectory)) {
-    std::cerr << "error: cannot use the data folder " << dataDirectory << "\n";
+      options->dataDirectory ? *options->dataDirectory : engine::native::defaultDataDirectory();
+  std::string whyNot;
+  if (!engine::native::prepareDataDirectory(dataDirectory, &whyNot)) {
+    std::cerr << "error: cannot use the data folder " << dataDirectory << ": " << whyNot << "\n";
     return 2;
   }
-  desktop::useDataDirectory(dataDirectory);
+  engine::native::installNativePlatform(dataDirectory);
   desktop::setEventLogFolder(dataDirectory);
   if (options->clockEpoch) engine::Clock::shared().fixWallClock(*options->clockEpoch);
 

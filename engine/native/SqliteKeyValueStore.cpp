@@ -1,4 +1,4 @@
-#include "engine/storage/KeyValueStore.h"
+#include "engine/native/SqliteKeyValueStore.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include "engine/base/Log.h"
+#include "engine/native/DataDirectory.h"
 
-namespace engine {
+namespace engine::native {
 namespace {
 
 constexpr const char* logTag = "store";
@@ -20,33 +21,9 @@ constexpr const char* fileName = "store.db";
 // long to finish before a call gives up.
 constexpr int busyTimeoutMilliseconds = 2000;
 
-std::string& configuredDirectory() {
-  static std::string directory;
-  return directory;
-}
-
-std::string defaultDataDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/starfall";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/starfall";
-}
-
 bool pathExists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
-}
-
-// mkdir -p; every directory it makes is private to the user.
-bool makeDirectories(const std::string& directory) {
-  if (directory.empty()) return false;
-  for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-    std::string prefix = directory.substr(0, slash);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // SQLite gives its journal the mode of the database file, so creating the
@@ -100,47 +77,35 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
 
 }  // namespace
 
-KeyValueStore& KeyValueStore::shared() {
-  static KeyValueStore instance;
-  return instance;
-}
+SqliteKeyValueStore::SqliteKeyValueStore(std::string dataDirectory) : directory(std::move(dataDirectory)) {}
 
-KeyValueStore::~KeyValueStore() { close(); }
+SqliteKeyValueStore::~SqliteKeyValueStore() { close(); }
 
-void KeyValueStore::setDataDirectory(std::string directory) {
-  shared().close();
-  configuredDirectory() = std::move(directory);
-}
+std::string SqliteKeyValueStore::databasePath() const { return directory + "/" + fileName; }
 
-std::string KeyValueStore::dataDirectory() {
-  const std::string& configured = configuredDirectory();
-  return configured.empty() ? defaultDataDirectory() : configured;
-}
-
-std::string KeyValueStore::databasePath() { return dataDirectory() + "/" + fileName; }
-
-void KeyValueStore::close() {
+void SqliteKeyValueStore::close() {
   for (sqlite3_stmt** statement : {&selectStatement, &upsertStatement, &listStatement}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
-  if (database) sqlite3_close(database);
+  if (database) sqlite3_close(database);  // an open batch is rolled back, as a kill would
   database = nullptr;
   inMemory = false;
+  batchOpen = false;
 }
 
-void KeyValueStore::reopen() {
+void SqliteKeyValueStore::reopen() {
   close();
   ensureOpen();
 }
 
-bool KeyValueStore::ensureOpen() {
+bool SqliteKeyValueStore::ensureOpen() {
   if (database) return true;
-  std::string directory = dataDirectory();
-  if (!makeDirectories(directory)) {
-    log(LogLevel::Warning, logTag, "cannot create the data directory %s (%s); values are kept in memory for this run",
-        directory.c_str(), std::strerror(errno));
-    openInMemory();
+  std::string whyNoFolder;
+  if (!prepareDataDirectory(directory, &whyNoFolder)) {
+    log(LogLevel::Warning, logTag, "cannot use the data folder (%s); values are kept in memory for this run",
+        whyNoFolder.c_str());
+    openInMemory(whyNoFolder);
     return database != nullptr;
   }
   std::string path = databasePath();
@@ -151,7 +116,7 @@ bool KeyValueStore::ensureOpen() {
     log(LogLevel::Warning, logTag, "%s is in use by another process (%s); values are kept in memory for this run",
         path.c_str(), whyNot.c_str());
     close();
-    openInMemory();
+    openInMemory(path + " is in use by another process");
     return database != nullptr;
   }
   close();
@@ -161,11 +126,11 @@ bool KeyValueStore::ensureOpen() {
   close();
   log(LogLevel::Warning, logTag, "cannot create a fresh %s (%s); values are kept in memory for this run", path.c_str(),
       whyNotAgain.c_str());
-  openInMemory();
+  openInMemory(whyNotAgain);
   return database != nullptr;
 }
 
-bool KeyValueStore::openFile(const std::string& path, std::string& whyNot) {
+bool SqliteKeyValueStore::openFile(const std::string& path, std::string& whyNot) {
   if (!createPrivateFile(path)) {
     whyNot = std::strerror(errno);
     return false;
@@ -184,7 +149,7 @@ bool KeyValueStore::openFile(const std::string& path, std::string& whyNot) {
          prepareStatements(whyNot);
 }
 
-bool KeyValueStore::prepareStatements(std::string& whyNot) {
+bool SqliteKeyValueStore::prepareStatements(std::string& whyNot) {
   const struct {
     sqlite3_stmt** statement;
     const char* sql;
@@ -202,7 +167,8 @@ bool KeyValueStore::prepareStatements(std::string& whyNot) {
   return true;
 }
 
-void KeyValueStore::openInMemory() {
+void SqliteKeyValueStore::openInMemory(const std::string& why) {
+  problem = "progress will not be saved: " + why;
   std::string whyNot;
   if (sqlite3_open(":memory:", &database) == SQLITE_OK &&
       execute(database, "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)", whyNot) &&
@@ -213,7 +179,7 @@ void KeyValueStore::openInMemory() {
   close();  // every call then answers with its default
 }
 
-void KeyValueStore::setAsideDamagedFile(const std::string& path, const std::string& reason) {
+void SqliteKeyValueStore::setAsideDamagedFile(const std::string& path, const std::string& reason) {
   std::string aside = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   for (int attempt = 1; pathExists(aside); ++attempt)
     aside = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
@@ -232,18 +198,18 @@ void KeyValueStore::setAsideDamagedFile(const std::string& path, const std::stri
       reason.c_str(), aside.c_str());
 }
 
-bool KeyValueStore::isDamage(int resultCode) const {
+bool SqliteKeyValueStore::isDamage(int resultCode) const {
   return !inMemory && (resultCode == SQLITE_CORRUPT || resultCode == SQLITE_NOTADB);
 }
 
-void KeyValueStore::recoverFromDamage(int resultCode) {
+void SqliteKeyValueStore::recoverFromDamage(int resultCode) {
   std::string reason = sqlite3_errstr(resultCode);
   close();
   setAsideDamagedFile(databasePath(), reason);
   ensureOpen();
 }
 
-std::optional<std::string> KeyValueStore::find(const std::string& key) {
+std::optional<std::string> SqliteKeyValueStore::find(const std::string& key) {
   for (int attempt = 0; attempt < 2 && ensureOpen(); ++attempt) {
     bindText(selectStatement, 1, key);
     int result = sqlite3_step(selectStatement);
@@ -261,11 +227,7 @@ std::optional<std::string> KeyValueStore::find(const std::string& key) {
   return std::nullopt;
 }
 
-std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
-  return find(key).value_or(defaultValue);
-}
-
-void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
+void SqliteKeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
   for (int attempt = 0; attempt < 2 && ensureOpen(); ++attempt) {
     bindText(upsertStatement, 1, key);
     bindText(upsertStatement, 2, value);
@@ -281,16 +243,7 @@ void KeyValueStore::setStringForKey(const std::string& key, const std::string& v
   }
 }
 
-bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
-  std::optional<std::string> stored = find(key);
-  if (stored == "true") return true;
-  if (stored == "false") return false;
-  return defaultValue;
-}
-
-void KeyValueStore::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
-
-std::vector<std::pair<std::string, std::string>> KeyValueStore::entries() {
+std::vector<std::pair<std::string, std::string>> SqliteKeyValueStore::entries() {
   std::vector<std::pair<std::string, std::string>> all;
   if (!ensureOpen()) return all;
   int result;
@@ -301,4 +254,29 @@ std::vector<std::pair<std::string, std::string>> KeyValueStore::entries() {
   return all;
 }
 
-}  // namespace engine
+bool SqliteKeyValueStore::runStatement(const char* sql, const char* what) {
+  std::string whyNot;
+  if (execute(database, sql, whyNot)) return true;
+  log(LogLevel::Warning, logTag, "%s failed: %s", what, whyNot.c_str());
+  return false;
+}
+
+void SqliteKeyValueStore::beginBatch() {
+  // IMMEDIATE takes the write lock now, so the batch cannot fail half-way for
+  // want of it.
+  batchOpen = ensureOpen() && runStatement("BEGIN IMMEDIATE", "starting a transaction");
+}
+
+void SqliteKeyValueStore::commitBatch() {
+  if (!batchOpen || !database) return;
+  batchOpen = false;
+  if (!runStatement("COMMIT", "committing a transaction")) runStatement("ROLLBACK", "rolling back a transaction");
+}
+
+void SqliteKeyValueStore::rollbackBatch() {
+  if (!batchOpen || !database) return;
+  batchOpen = false;
+  runStatement("ROLLBACK", "rolling back a transaction");
+}
+
+}  // namespace engine::native

@@ -1,9 +1,9 @@
-#include "engine/sdl/FrameFit.h"
+#include "engine/raster/FrameFit.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace engine::sdl {
+namespace engine::raster {
 
 FrameFit fitFrame(Size frame, float designScale, int targetWidth, int targetHeight) {
   FrameFit fit;
@@ -31,4 +31,4 @@ Size fitWithin(Size frame, Size bounds) {
   return Size(static_cast<float>(std::floor(frame.width * k)), static_cast<float>(std::floor(frame.height * k)));
 }
 
-}  // namespace engine::sdl
+}  // namespace engine::raster

@@ -1,4 +1,4 @@
-#include "SoftwarePainter.h"
+#include "engine/raster/SoftwarePainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace engine::sdl::software {
+namespace engine::raster {
 namespace {
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
@@ -502,4 +502,4 @@ void drawTriangles(const Target& target, const Clip& clip, Picture* picture, con
   }
 }
 
-}  // namespace engine::sdl::software
+}  // namespace engine::raster

@@ -8,11 +8,11 @@
 
 namespace engine::sdl {
 
-const std::vector<PixelRect>& drawDirectorFrame(Director& director, SdlRenderer& renderer, int targetWidth, int targetHeight, bool full) {
+const std::vector<raster::PixelRect>& drawDirectorFrame(Director& director, SdlRenderer& renderer, int targetWidth, int targetHeight, bool full) {
   GLView* view = director.getOpenGLView();
   Size frame = view ? view->getFrameSize() : Size(static_cast<float>(targetWidth), static_cast<float>(targetHeight));
   float scale = view ? view->getScale() : 1.0f;
-  renderer.beginFrame(fitFrame(frame, scale, targetWidth, targetHeight), targetWidth, targetHeight, full);
+  renderer.beginFrame(raster::fitFrame(frame, scale, targetWidth, targetHeight), targetWidth, targetHeight, full);
   director.drawScene(renderer);
   return renderer.endFrame();
 }

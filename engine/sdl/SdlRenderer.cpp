@@ -10,7 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
-#include "SoftwarePainter.h"
+#include "engine/raster/SoftwarePainter.h"
 
 namespace engine::sdl {
 namespace {
@@ -66,7 +66,7 @@ void keepQuarterTurnsTurned(SDL_Vertex* vertices, const std::uint16_t* indices, 
 // with the picture upright too (u along x, v along y, either direction):
 // the rasteriser's rectangle path.
 bool asRectangle(const SDL_Vertex* v, std::size_t vertexCount, const std::uint16_t* indices, std::size_t indexCount,
-                 software::Rectangle* out) {
+                 raster::Rectangle* out) {
   if (vertexCount != 4 || indexCount != 6) return false;
   float left = std::min({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
   float right = std::max({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
@@ -139,7 +139,7 @@ struct Copy {
   const void* owner = nullptr;
   std::weak_ptr<char> ownerLife;
   SDL_Texture* texture = nullptr;  // through an SDL_Renderer
-  software::Picture picture;       // for the rasteriser
+  raster::Picture picture;       // for the rasteriser
   bool uploaded = false;
   int width = 0, height = 0;
   std::uint64_t version = 0;
@@ -150,7 +150,7 @@ struct Copy {
     // A renderer destroys its textures itself when it goes; only a live one may be asked.
     if (texture && !ownerLife.expired()) SDL_DestroyTexture(texture);
     texture = nullptr;
-    picture = software::Picture();
+    picture = raster::Picture();
     uploaded = false;
   }
 };
@@ -197,10 +197,10 @@ struct SdlRenderer::State {
   struct Command {
     RefPtr<Texture> texture;  // held until painted so its SDL copy stays valid
     SDL_Texture* sdlTexture = nullptr;
-    software::Picture* picture = nullptr;
+    raster::Picture* picture = nullptr;
     std::uint64_t textureSerial = 0;  // 0 for untextured triangles
     bool isRectangle = false;  // an upright, unturned picture: the rasteriser's fast path
-    software::Rectangle rectangle;
+    raster::Rectangle rectangle;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     std::uint32_t firstVertex = 0, vertexCount = 0;
     std::uint32_t firstIndex = 0, indexCount = 0;
@@ -226,7 +226,7 @@ struct SdlRenderer::State {
   void addDamage(SDL_Rect rect);
   void paint(const SDL_Rect& region);
   void paintInSurface(const SDL_Rect& region);
-  software::Blend blendFor(SDL_BlendMode mode) const;
+  raster::Blend blendFor(SDL_BlendMode mode) const;
 
   SDL_Renderer* target = nullptr;
   SDL_Surface* surface = nullptr;  // painted by the rasteriser when set
@@ -234,16 +234,16 @@ struct SdlRenderer::State {
   bool software = false;
   bool premultipliedSupported = false;
   SDL_BlendMode premultipliedMode = SDL_BLENDMODE_BLEND;
-  FrameFit fit;
+  raster::FrameFit fit;
   SDL_Rect targetRect{};
   bool fullFrame = true;
   Frame current, previous;
   std::vector<SDL_Rect> damage;
-  std::vector<PixelRect> changed;
+  std::vector<raster::PixelRect> changed;
   std::vector<SDL_Vertex> batchVertices;
   std::vector<int> batchIndices;
   std::vector<std::uint32_t> converted;
-  std::vector<software::Corner> corners;
+  std::vector<raster::Corner> corners;
   FrameStats stats;
 };
 
@@ -285,7 +285,7 @@ const SdlRenderer::FrameStats& SdlRenderer::lastFrameStats() const { return stat
 bool SdlRenderer::keepsPixels() const { return state->software; }
 bool SdlRenderer::supportsPremultiplied() const { return state->premultipliedSupported; }
 
-void SdlRenderer::beginFrame(const FrameFit& fit, int targetWidth, int targetHeight, bool full) {
+void SdlRenderer::beginFrame(const raster::FrameFit& fit, int targetWidth, int targetHeight, bool full) {
   State& s = *state;
   SDL_Rect target{0, 0, std::max(targetWidth, 0), std::max(targetHeight, 0)};
   bool moved = !SDL_RectEquals(&target, &s.targetRect) || fit.picture != s.fit.picture ||
@@ -312,7 +312,7 @@ const Copy* SdlRenderer::State::prepare(Texture* texture) {
     return nullptr;
   }
   if (surface) {
-    copy.picture = software::makePicture(image->rgba.data(), image->width, image->height);
+    copy.picture = raster::makePicture(image->rgba.data(), image->width, image->height);
     copy.width = image->width;
     copy.height = image->height;
   } else if (!uploadToRenderer(copy, *image)) {
@@ -377,7 +377,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, std::s
     if (!copy) return;
     command.texture = texture;
     command.sdlTexture = copy->texture;
-    command.picture = const_cast<software::Picture*>(&copy->picture);
+    command.picture = const_cast<raster::Picture*>(&copy->picture);
     command.textureSerial = copy->serial;
     opaqueTexture = copy->opaque;
   }
@@ -523,43 +523,43 @@ void SdlRenderer::State::collectDamage() {
   if (total > kFullRepaintShare * area(targetRect)) damage.assign(1, targetRect);
 }
 
-software::Blend SdlRenderer::State::blendFor(SDL_BlendMode mode) const {
-  if (mode == SDL_BLENDMODE_NONE) return software::Blend::Copy;
-  if (mode == SDL_BLENDMODE_ADD) return software::Blend::Additive;
-  if (premultipliedSupported && mode == premultipliedMode) return software::Blend::Premultiplied;
-  return software::Blend::Alpha;
+raster::Blend SdlRenderer::State::blendFor(SDL_BlendMode mode) const {
+  if (mode == SDL_BLENDMODE_NONE) return raster::Blend::Copy;
+  if (mode == SDL_BLENDMODE_ADD) return raster::Blend::Additive;
+  if (premultipliedSupported && mode == premultipliedMode) return raster::Blend::Premultiplied;
+  return raster::Blend::Alpha;
 }
 
 void SdlRenderer::State::paintInSurface(const SDL_Rect& region) {
   bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  software::Target canvas{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
-  software::Clip clip{region.x, region.y, region.x + region.w, region.y + region.h};
+  raster::Target canvas{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+  raster::Clip clip{region.x, region.y, region.x + region.w, region.y + region.h};
   bool covered = false;
   for (const Command& command : current.commands) {
     if (!SDL_HasIntersection(&command.bounds, &region)) continue;
     // An opaque picture over the whole region (a background) makes clearing it first pointless.
     if (command.isRectangle && command.mode == SDL_BLENDMODE_NONE) {
-      software::Clip c = software::coverage(command.rectangle);
+      raster::Clip c = raster::coverage(command.rectangle);
       covered = c.x0 <= clip.x0 && c.y0 <= clip.y0 && c.x1 >= clip.x1 && c.y1 >= clip.y1;
     }
     break;
   }
-  if (!covered) software::fill(canvas, clip, 0xFF000000u);
+  if (!covered) raster::fill(canvas, clip, 0xFF000000u);
 
   for (const Command& command : current.commands) {
     if (!SDL_HasIntersection(&command.bounds, &region)) continue;
-    software::Picture* picture = command.picture;
+    raster::Picture* picture = command.picture;
     if (command.isRectangle) {
-      software::drawRectangle(canvas, clip, picture, command.rectangle, blendFor(command.mode));
+      raster::drawRectangle(canvas, clip, picture, command.rectangle, blendFor(command.mode));
       continue;
     }
     corners.clear();
     for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
       const SDL_Vertex& v = current.vertices[command.firstVertex + i];
-      corners.push_back(software::Corner{v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y, v.color.r,
+      corners.push_back(raster::Corner{v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y, v.color.r,
                                          v.color.g, v.color.b, v.color.a});
     }
-    software::drawTriangles(canvas, clip, picture, corners.data(), current.indices.data() + command.firstIndex,
+    raster::drawTriangles(canvas, clip, picture, corners.data(), current.indices.data() + command.firstIndex,
                             command.indexCount, blendFor(command.mode));
     ++stats.geometryCalls;
   }
@@ -610,7 +610,7 @@ void SdlRenderer::State::paint(const SDL_Rect& region) {
   stats.paintedPixels += static_cast<std::size_t>(area(region));
 }
 
-const std::vector<PixelRect>& SdlRenderer::endFrame() {
+const std::vector<raster::PixelRect>& SdlRenderer::endFrame() {
   State& s = *state;
   s.damage.clear();
   s.stats.commands = s.current.commands.size();
@@ -622,7 +622,7 @@ const std::vector<PixelRect>& SdlRenderer::endFrame() {
   s.changed.clear();
   for (const SDL_Rect& rect : s.damage) {
     s.paint(rect);
-    s.changed.push_back(PixelRect{rect.x, rect.y, rect.w, rect.h});
+    s.changed.push_back(raster::PixelRect{rect.x, rect.y, rect.w, rect.h});
   }
   // The comparison with the next frame needs only the recorded data.
   for (State::Command& command : s.current.commands) command.texture = RefPtr<Texture>();

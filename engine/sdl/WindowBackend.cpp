@@ -83,14 +83,14 @@ class WindowBackend final : public Backend {
     }
     // A GL back buffer does not keep the last frame, so it is drawn whole.
     bool full = mustRepaint || !drawer->keepsPixels();
-    const std::vector<PixelRect>& changed = drawDirectorFrame(director, *drawer, width, height, full);
+    const std::vector<raster::PixelRect>& changed = drawDirectorFrame(director, *drawer, width, height, full);
     mustRepaint = false;
     if (changed.empty()) return;
     if (drawer->keepsPixels()) {
       // Only the changed pixels travel to the window system.
       if (renderer) SDL_RenderFlush(renderer);
       std::vector<SDL_Rect> rects;
-      for (const PixelRect& r : changed) rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+      for (const raster::PixelRect& r : changed) rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
       SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
     } else {
       SDL_RenderPresent(renderer);
@@ -127,7 +127,7 @@ class WindowBackend final : public Backend {
     Size size = frame;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      size = fitWithin(frame, Size(static_cast<float>(usable.w),
+      size = raster::fitWithin(frame, Size(static_cast<float>(usable.w),
                                    static_cast<float>(std::max(usable.h - kDecorationAllowance, 1))));
     }
     int width = std::max(1, static_cast<int>(size.width)), height = std::max(1, static_cast<int>(size.height));
@@ -203,7 +203,7 @@ class WindowBackend final : public Backend {
     drawableSize(&width, &height);
     if (windowWidth <= 0 || windowHeight <= 0) return false;
     GLView* view = director.getOpenGLView();
-    FrameFit fit = fitFrame(frameSize(director), view ? view->getScale() : 1.0f, width, height);
+    raster::FrameFit fit = raster::fitFrame(frameSize(director), view ? view->getScale() : 1.0f, width, height);
     Vec2 target(windowX * width / windowWidth, windowY * height / windowHeight);
     *framePixel = fit.targetToFrame(target);
     return fit.isInsidePicture(target);

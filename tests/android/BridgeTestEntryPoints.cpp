@@ -11,7 +11,7 @@
 #include "app/PlatformBridge.h"
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
-#include "engine/storage/KeyValueStore.h"
+#include "engine/native/SqliteKeyValueStore.h"
 #include "profile/UserInfo.h"
 
 extern "C" void engine_android_app_init(JNIEnv*, jobject);
@@ -66,7 +66,7 @@ JNIEXPORT jint JNICALL Java_StarfallBridgeTest_trackStage(JNIEnv* env, jclass, j
 
 JNIEXPORT jint JNICALL Java_StarfallBridgeTest_addDiamond(JNIEnv* env, jclass, jbyteArray dataDirectory, jint stored,
                                                           jint amount) {
-  engine::KeyValueStore::setDataDirectory(textOf(env, dataDirectory));
+  engine::KeyValueStore::setShared(std::make_unique<engine::native::SqliteKeyValueStore>(textOf(env, dataDirectory)));
   UserInfo* profile = UserInfo::sharedUserInfo();
   profile->changeDiamond(stored);
   profile->addDiamond(amount);

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/director/GLView.h"
-#include "engine/sdl/FrameFit.h"
+#include "engine/raster/FrameFit.h"
 
 using engine::GLView;
 using engine::ResolutionPolicy;
 using engine::Size;
 using engine::Vec2;
-using engine::sdl::fitFrame;
-using engine::sdl::fitWithin;
-using engine::sdl::PixelRect;
+using engine::raster::fitFrame;
+using engine::raster::fitWithin;
+using engine::raster::PixelRect;
 
 namespace {
 

@@ -381,7 +381,7 @@ TEST_P(SdlRendererTest, PicturesWithoutPixelsAndBrokenMeshesDrawNothing) {
 
   engine::Vertex vertices[3];
   const std::uint16_t pastTheEnd[3] = {0, 1, 7};
-  canvas->renderer().beginFrame(engine::sdl::fitFrame({640, 960}, 1, 640, 960), 640, 960, true);
+  canvas->renderer().beginFrame(engine::raster::fitFrame({640, 960}, 1, 640, 960), 640, 960, true);
   canvas->renderer().drawTriangles(nullptr, vertices, 3, pastTheEnd, 3, engine::BlendMode::Alpha);
   canvas->renderer().endFrame();
   EXPECT_EQ(canvas->renderer().lastFrameStats().commands, 0u);

@@ -9,16 +9,19 @@
 
 #include "support/ScratchDataDirectory.h"
 #include "engine/base/Log.h"
+#include "engine/native/DataDirectory.h"
+#include "engine/native/SqliteKeyValueStore.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace {
 
 using engine::KeyValueStore;
+using engine::native::SqliteKeyValueStore;
 
 class KeyValueStoreTest : public testing::Test {
  protected:
+  ScratchDataDirectory data;  // first: it installs the store the reference below names
   KeyValueStore& store = KeyValueStore::shared();
-  ScratchDataDirectory data;
 };
 
 TEST_F(KeyValueStoreTest, MissingKeysReadTheirDefaultAndWriteNothing) {
@@ -97,34 +100,37 @@ TEST_F(KeyValueStoreTest, ASetThatReturnedSurvivesSigkill) {
 
 TEST_F(KeyValueStoreTest, CreatesPrivateDirectoryAndFiles) {
   std::string nested = data.path() + "/a/b";
-  KeyValueStore::setDataDirectory(nested);
-  store.setStringForKey("k", "v");
+  SqliteKeyValueStore nestedStore(nested);
+  nestedStore.setStringForKey("k", "v");
   struct stat info {};
+  ASSERT_EQ(::stat((data.path() + "/a").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(nested.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat((nested + "/store.db").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  KeyValueStore::setDataDirectory(data.path());
+  EXPECT_EQ(nestedStore.persistenceProblem(), "");
 }
 
 TEST(KeyValueStoreDefaults, DataDirectoryFollowsXdgDataHomeThenHome) {
   const char* savedXdg = std::getenv("XDG_DATA_HOME");
   const char* savedHome = std::getenv("HOME");
   std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
-  std::string configured = KeyValueStore::dataDirectory();
 
-  KeyValueStore::setDataDirectory("");  // back to the default rule; nothing is opened below
+  using engine::native::defaultDataDirectory;
   ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
   ::setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(KeyValueStore::dataDirectory(), "/xdg/data/starfall");
+  EXPECT_EQ(defaultDataDirectory(), "/xdg/data/starfall");
   ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(KeyValueStore::dataDirectory(), "/home/player/.local/share/starfall");
+  EXPECT_EQ(defaultDataDirectory(), "/home/player/.local/share/starfall");
   ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);  // the XDG rule: only absolute paths count
-  EXPECT_EQ(KeyValueStore::dataDirectory(), "/home/player/.local/share/starfall");
+  EXPECT_EQ(defaultDataDirectory(), "/home/player/.local/share/starfall");
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(defaultDataDirectory(), "starfall-data");
 
   savedXdg ? ::setenv("XDG_DATA_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
   savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
-  KeyValueStore::setDataDirectory(configured);
 }
 
 // A damaged store.db is moved aside, not destroyed; the game carries on with
@@ -148,7 +154,7 @@ class DamagedStoreTest : public KeyValueStoreTest {
 
   void replaceStoreFile(const std::string& bytes) { replaceStoreFile(data, bytes); }
   void replaceStoreFile(const ScratchDataDirectory& folder, const std::string& bytes) {
-    store.close();
+    KeyValueStore::shared().close();
     std::ofstream(folder.storePath(), std::ios::binary | std::ios::trunc) << bytes;
   }
 
@@ -178,6 +184,7 @@ TEST_F(DamagedStoreTest, GarbageAndTruncatedFilesAreMovedAsideAndAFreshStoreWork
   for (const auto& damage : damages) {
     SCOPED_TRACE(damage.what);
     ScratchDataDirectory folder;
+    KeyValueStore& store = KeyValueStore::shared();  // the folder's own
     replaceStoreFile(folder, damage.bytes);
     lines.clear();
 
@@ -212,11 +219,11 @@ TEST_F(DamagedStoreTest, TwoDamagedFilesInOneSecondKeepBoth) {
 TEST_F(DamagedStoreTest, AnUnusableDirectoryKeepsValuesInMemoryForTheRun) {
   std::string blocker = data.path() + "/file";
   std::ofstream(blocker) << "a file where the directory should be";
-  KeyValueStore::setDataDirectory(blocker + "/starfall");
-  store.setStringForKey("k", "v");
-  EXPECT_EQ(store.getStringForKey("k"), "v");
+  SqliteKeyValueStore blocked(blocker + "/starfall");
+  blocked.setStringForKey("k", "v");
+  EXPECT_EQ(blocked.getStringForKey("k"), "v");
   EXPECT_EQ(lines.size(), 1u);
-  KeyValueStore::setDataDirectory(data.path());
+  EXPECT_NE(blocked.persistenceProblem(), "");
 }
 
 TEST_F(DamagedStoreTest, AnEmptyFileIsAFreshStoreNotADamagedOne) {
@@ -224,6 +231,47 @@ TEST_F(DamagedStoreTest, AnEmptyFileIsAFreshStoreNotADamagedOne) {
   store.setStringForKey("k", "v");
   EXPECT_EQ(store.getStringForKey("k"), "v");
   EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that is already there may be shared on purpose (a sticky /tmp, a
+// setgid group folder): the game uses it as it is and changes only what it creates.
+TEST(DataDirectoryTest, AFolderThatExistsKeepsItsModeAndAFolderMadeHereIsPrivate) {
+  ScratchDataDirectory scratch;
+  for (mode_t mode : {01777, 02775, 0755, 0700}) {
+    SCOPED_TRACE(mode);
+    std::string folder = scratch.path() + "/existing-" + std::to_string(mode);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    std::string whyNot;
+    ASSERT_TRUE(engine::native::prepareDataDirectory(folder, &whyNot)) << whyNot;
+    SqliteKeyValueStore(folder).setStringForKey("k", "v");
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+  std::string made = scratch.path() + "/new/profile";
+  std::string whyNot;
+  ASSERT_TRUE(engine::native::prepareDataDirectory(made, &whyNot)) << whyNot;
+  for (const std::string& folder : {scratch.path() + "/new", made}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+  }
+}
+
+TEST(DataDirectoryTest, NoFolderOrAFileInItsPlaceIsAnError) {
+  ScratchDataDirectory scratch;
+  std::string file = scratch.path() + "/file";
+  std::ofstream(file) << "x";
+  for (const std::string& folder : {std::string(), file, file + "/below"}) {
+    std::string whyNot;
+    EXPECT_FALSE(engine::native::prepareDataDirectory(folder, &whyNot)) << folder;
+    EXPECT_NE(whyNot, "") << folder;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/storage/KeyValueStore.h"
+#include "engine/native/FontconfigLocator.h"
+#include "engine/native/SqliteKeyValueStore.h"
 
 namespace {
 
@@ -16,10 +17,11 @@ class ProcessDataDirectory : public testing::Environment {
  public:
   void SetUp() override {
     folder = ScratchDataDirectory::makeTemporaryFolder("starfall-tests-");
-    engine::KeyValueStore::setDataDirectory(folder);
+    engine::KeyValueStore::setShared(std::make_unique<engine::native::SqliteKeyValueStore>(folder));
+    engine::FontLocator::setShared(std::make_unique<engine::native::FontconfigLocator>());
   }
   void TearDown() override {
-    engine::KeyValueStore::shared().close();
+    engine::KeyValueStore::setShared(nullptr);
     ScratchDataDirectory::removeTree(folder);
   }
   static std::string folder;
@@ -44,12 +46,12 @@ void ScratchDataDirectory::removeTree(const std::string& folder) {
 }
 
 ScratchDataDirectory::ScratchDataDirectory()
-    : directory(makeTemporaryFolder("starfall-data-")), previous(engine::KeyValueStore::dataDirectory()) {
-  engine::KeyValueStore::setDataDirectory(directory);
+    : directory(makeTemporaryFolder("starfall-data-")), previous(engine::KeyValueStore::takeShared()) {
+  engine::KeyValueStore::setShared(std::make_unique<engine::native::SqliteKeyValueStore>(directory));
 }
 
 ScratchDataDirectory::~ScratchDataDirectory() {
-  engine::KeyValueStore::setDataDirectory(previous);
+  engine::KeyValueStore::setShared(std::move(previous));
   removeTree(directory);
 }
 

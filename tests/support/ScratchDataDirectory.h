@@ -1,11 +1,15 @@
 #pragma once
-// A data directory of its own for one test: a fresh temporary folder that the
-// key-value store is pointed at, removed with everything in it afterwards.
-// Every test program also starts with the store pointed at a per-process
-// scratch folder, so no test ever reads or writes the real home directory.
+// A data directory of its own for one test: a fresh temporary folder with an
+// SQLite store of its own installed as the shared one, removed with everything
+// in it afterwards. Every test program also starts with a store in a
+// per-process scratch folder (and fontconfig's fonts), so no test ever reads
+// or writes the real home directory.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/storage/KeyValueStore.h"
 
 class ScratchDataDirectory {
  public:
@@ -26,5 +30,5 @@ class ScratchDataDirectory {
 
  private:
   std::string directory;
-  std::string previous;  // restored afterwards, so scratch folders nest
+  std::unique_ptr<engine::KeyValueStore> previous;  // put back afterwards, so scratch folders nest
 };

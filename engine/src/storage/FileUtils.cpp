@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
 #include "engine/base/Log.h"
+#include "engine/storage/ResourceSource.h"
 
 namespace engine {
 
@@ -25,10 +23,7 @@ void FileUtils::setResourceRoot(std::string folder) {
   reportedMissing.clear();
 }
 
-static bool isRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+static bool isRegularFile(const std::string& path) { return ResourceSource::shared().isFile(path); }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) {
   if (name.empty()) return "";
@@ -49,12 +44,9 @@ bool FileUtils::isFileExist(const std::string& name) {
 std::optional<std::vector<unsigned char>> FileUtils::readData(const std::string& name) {
   std::string path = fullPathForFilename(name);
   if (path.empty()) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log(LogLevel::Warning, "files", "cannot read '%s'", path.c_str());
-    return std::nullopt;
-  }
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes = ResourceSource::shared().read(path);
+  if (!bytes) log(LogLevel::Warning, "files", "cannot read '%s'", path.c_str());
+  return bytes;
 }
 
 std::optional<std::string> FileUtils::readText(const std::string& name) {

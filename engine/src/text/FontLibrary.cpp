@@ -1,12 +1,9 @@
 #include "text/FontLibrary.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include FT_ADVANCES_H
 
 #include "engine/base/Log.h"
-
-#include <cstdlib>
+#include "engine/text/FontLocator.h"
 
 namespace engine::text {
 
@@ -18,64 +15,25 @@ FontLibrary& FontLibrary::shared() {
 }
 
 FontLibrary::FontLibrary() {
-  if (!FcInit()) log(LogLevel::Warning, "font", "fontconfig could not be initialised; text will have no glyphs");
-  // fontconfig keeps its configuration where the leak checker cannot see it;
-  // hand it back at exit so sanitizer runs stay clean.
-  std::atexit([] { shared().closeFontconfig(); });
   if (FT_Init_FreeType(&library) != 0) {
     log(LogLevel::Warning, "font", "FreeType could not be initialised; text will have no glyphs");
     library = nullptr;
   }
 }
 
-void FontLibrary::closeFontconfig() {
-  if (closed) return;
-  closed = true;
-  for (auto& [name, resolution] : resolutions)
-    for (Candidate& candidate : resolution.candidates)
-      if (candidate.charset) {
-        FcCharSetDestroy(candidate.charset);
-        candidate.charset = nullptr;
-      }
-  FcFini();
-}
-
 FontLibrary::Resolution& FontLibrary::resolve(const std::string& fontName) {
   auto found = resolutions.find(fontName);
   if (found != resolutions.end()) return found->second;
   Resolution& resolution = resolutions[fontName];
-  if (closed) return resolution;
-
-  FcPattern* pattern = FcPatternCreate();
-  if (!fontName.empty())
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fontName.c_str()));
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  // Trimmed: a font that adds no characters beyond the better matches is left
-  // out, which keeps the per-character walk short.
-  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-  if (sorted) {
-    for (int i = 0; i < sorted->nfont; ++i) {
-      FcChar8* file = nullptr;
-      FcCharSet* charset = nullptr;
-      int index = 0;
-      if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch) charset = nullptr;
-      FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-      Candidate candidate;
-      candidate.file = reinterpret_cast<const char*>(file);
-      candidate.index = index;
-      candidate.charset = charset ? FcCharSetCopy(charset) : nullptr;
-      resolution.candidates.push_back(std::move(candidate));
-    }
-    FcFontSetSortDestroy(sorted);
+  for (FontFile& font : FontLocator::shared().fontsFor(fontName)) {
+    Candidate candidate;
+    candidate.file = std::move(font.path);
+    candidate.index = font.index;
+    resolution.candidates.push_back(std::move(candidate));
   }
-  FcPatternDestroy(pattern);
   if (resolution.candidates.empty() && !reportedNoFonts) {
     reportedNoFonts = true;
-    log(LogLevel::Warning, "font", "fontconfig knows no font for '%s'; install a font package (fonts-wqy-microhei)",
+    log(LogLevel::Warning, "font", "no font is known for '%s'; install a font package (fonts-wqy-microhei)",
         fontName.c_str());
   }
   return resolution;
@@ -132,20 +90,23 @@ int FontLibrary::faceFor(const std::string& fontName, char32_t c) {
   Resolution& resolution = resolve(fontName);
   auto known = resolution.faceOf.find(c);
   if (known != resolution.faceOf.end()) return known->second;
-  int chosen = -1;
-  for (Candidate& candidate : resolution.candidates) {
-    if (candidate.unusable || !candidate.charset || !FcCharSetHasChar(candidate.charset, c)) continue;
-    int id = openCandidate(candidate);
-    // fontconfig's character set and the font's own map normally agree; trust
-    // the font when they do not.
-    if (id >= 0 && FT_Get_Char_Index(faces[id]->ft, c) != 0) {
-      chosen = id;
-      break;
-    }
-  }
+  int chosen = firstFaceWithGlyph(fontName, resolution, c);
   if (chosen < 0) chosen = primaryFace(fontName);
   resolution.faceOf.emplace(c, chosen);
   return chosen;
+}
+
+int FontLibrary::firstFaceWithGlyph(const std::string& fontName, Resolution& resolution, char32_t c) {
+  FontLocator& locator = FontLocator::shared();
+  for (std::size_t k = 0; k < resolution.candidates.size(); ++k) {
+    Candidate& candidate = resolution.candidates[k];
+    // The locator's coverage tables spare opening every font on the list; the
+    // font's own character map has the last word.
+    if (candidate.unusable || !locator.mayHaveGlyph(fontName, k, c)) continue;
+    int id = openCandidate(candidate);
+    if (id >= 0 && FT_Get_Char_Index(faces[id]->ft, c) != 0) return id;
+  }
+  return -1;
 }
 
 std::uint32_t FontLibrary::glyphIndex(int face, char32_t c) {

@@ -1,11 +1,11 @@
 #pragma once
-// Fontconfig lookups and the FreeType faces behind system-font text. Internal
-// to the engine; main thread only.
+// The FreeType faces behind system-font text. Internal to the engine; main
+// thread only.
 //
-// A font name is resolved once into fontconfig's sorted list of candidate
-// fonts (with their character sets); a character is then looked up in that
-// list and the answer cached. Faces are opened once per file and index and
-// kept for the life of the program.
+// A font name is resolved once, through the installed FontLocator, into a
+// list of candidate font files; a character is then looked up in that list
+// and the answer cached. Faces are opened once per file and index and kept for
+// the life of the program.
 
 #include <cstdint>
 #include <map>
@@ -19,8 +19,6 @@
 #include FT_FREETYPE_H
 
 #include "engine/text/TextLayout.h"
-
-typedef struct _FcCharSet FcCharSet;
 
 namespace engine::text {
 
@@ -37,7 +35,7 @@ class FontLibrary {
 
   // The face that draws c for this font name: the first candidate that has the
   // glyph, else the name's primary face (which will show its missing-glyph
-  // box). -1 only when fontconfig finds no usable font at all.
+  // box). -1 only when the locator knows no usable font at all.
   int faceFor(const std::string& fontName, char32_t c);
   // The best match for the name regardless of characters (empty lines take
   // their height from it).
@@ -50,16 +48,12 @@ class FontLibrary {
   FT_Face ftFace(int face) const;
   const FontFaceInfo* info(int face) const;
   FT_Library freetype() const { return library; }
-  // Frees fontconfig's state at exit; names not resolved before then resolve
-  // to no font.
-  void closeFontconfig();
 
  private:
   FontLibrary();
   struct Candidate {
     std::string file;
     int index = 0;
-    FcCharSet* charset = nullptr;  // owned (a copy of fontconfig's)
     bool unusable = false;         // FreeType could not open it, or it has no outlines
     int face = -1;
   };
@@ -76,6 +70,7 @@ class FontLibrary {
   };
 
   Resolution& resolve(const std::string& fontName);
+  int firstFaceWithGlyph(const std::string& fontName, Resolution& resolution, char32_t c);
   int openCandidate(Candidate& candidate);
 
   FT_Library library = nullptr;
@@ -83,7 +78,6 @@ class FontLibrary {
   std::map<std::pair<std::string, int>, int> faceIds;
   std::vector<std::unique_ptr<Face>> faces;
   bool reportedNoFonts = false;
-  bool closed = false;
 };
 
 }  // namespace engine::text

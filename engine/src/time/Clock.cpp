@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <sys/time.h>
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #pragma once
-// Resource lookup: content files are named relative to one resource folder.
+// Resource lookup: content files are named relative to one resource folder,
+// and their bytes come from the installed ResourceSource (the file system
+// unless the host installs another).
 
 #include <optional>
 #include <string>

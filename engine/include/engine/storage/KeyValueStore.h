@@ -1,84 +1,101 @@
 #pragma once
-// The persistent key-value store: text values under text keys, kept in the
-// SQLite database "store.db" of the data directory, table
-// kv(key TEXT PRIMARY KEY, value TEXT NOT NULL).
+// The persistent key-value store: text values under text keys. The profile
+// keeps the player's progress here, so every implementation makes the same
+// promises:
 //
-// - Every set is committed (synchronous=FULL) before it returns: a process
-//   killed right after a set keeps the value. Nothing is cached in memory.
-// - The database is opened on first use. One that cannot be opened or fails
-//   its check (not a database, truncated, garbage) is renamed aside to
-//   "store.db.damaged-<unix time>", one warning goes to the log under the tag
-//   "store", and a fresh, empty store takes its place. The old file is kept for
-//   whoever wants to look at it; nothing is ever deleted.
-// - If not even a fresh file can be made (say the directory is read-only), the
-//   store lives in memory for the rest of the run, again with one warning.
-// - Main thread only; no locking.
+// - A set is durable before it returns: a process killed right after it keeps
+//   the value. Reads never write.
+// - transaction() groups sets so that they land together or not at all.
+// - Bad storage never crashes the game: an implementation that cannot keep
+//   values says why in persistenceProblem() and carries on in memory.
+//
+// The process has one shared store, installed by the host the way the audio
+// engine is (the desktop's SQLite file, the browser's localStorage). Until a
+// host installs one it is a MemoryKeyValueStore. Main thread only.
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace engine {
 
 class KeyValueStore {
  public:
-  static KeyValueStore& shared();
+  virtual ~KeyValueStore() = default;
 
-  // Where store.db lives. Default: $XDG_DATA_HOME/starfall, else
-  // ~/.local/share/starfall. The directory is created on first use with mode
-  // 0700 and the database files with 0600. Changing it closes the open store;
-  // the next call opens the one in the new directory.
-  static void setDataDirectory(std::string directory);
-  static std::string dataDirectory();
-  // Full path of the database file in the current data directory.
-  static std::string databasePath();
+  static KeyValueStore& shared();
+  // Installs the process's store; nullptr puts a fresh MemoryKeyValueStore back.
+  static void setShared(std::unique_ptr<KeyValueStore> store);
+  // Hands the installed store over (a fresh MemoryKeyValueStore takes its
+  // place), so a test can put it back after using one of its own.
+  static std::unique_ptr<KeyValueStore> takeShared();
 
   // The stored text, or defaultValue when the key is missing. Writes nothing.
   std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
-  void setStringForKey(const std::string& key, const std::string& value);
+  virtual void setStringForKey(const std::string& key, const std::string& value) = 0;
 
   // Booleans are stored as "true" / "false"; any other stored text reads as
   // defaultValue, as does a missing key. Reading writes nothing.
   bool getBoolForKey(const std::string& key, bool defaultValue);
   void setBoolForKey(const std::string& key, bool value);
 
-  // The raw stored text, or nothing when the key is missing. For dumps and
-  // tests: it never writes.
-  std::optional<std::string> find(const std::string& key);
+  // The raw stored text, or nothing when the key is missing. It never writes.
+  virtual std::optional<std::string> find(const std::string& key) = 0;
   // Every entry, ordered by key.
-  std::vector<std::pair<std::string, std::string>> entries();
+  virtual std::vector<std::pair<std::string, std::string>> entries() = 0;
 
-  // Closes the database; the next call opens it again. close() then reopen()
-  // is what a restart of the game looks like to the store.
-  void close();
-  void reopen();
+  // Runs `writes`; the sets made inside land together or not at all, and are
+  // durable before this returns. If `writes` throws, none of them land. Reads inside see the sets made so far. A
+  // transaction started inside another joins it: the outermost one commits.
+  void transaction(const std::function<void()>& writes);
+  bool isInTransaction() const { return transactionDepth > 0; }
+
+  // Why values set now will not outlive this run (the file is read-only, or
+  // the store fell back to memory), in words a player can be shown; empty
+  // when they will.
+  virtual std::string persistenceProblem() const { return ""; }
+
+  // Lets go of the underlying storage; the next call takes it up again.
+  // close() then reopen() is what a restart of the game looks like to the store.
+  virtual void close() {}
+  virtual void reopen() {}
 
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
- private:
+ protected:
   KeyValueStore() = default;
-  ~KeyValueStore();
+  // The outermost transaction's bounds. commitBatch() makes every set since
+  // beginBatch() durable at once; rollbackBatch() (when the writes threw)
+  // forgets them.
+  virtual void beginBatch() = 0;
+  virtual void commitBatch() = 0;
+  virtual void rollbackBatch() = 0;
 
-  bool ensureOpen();
-  bool openFile(const std::string& path, std::string& whyNot);
-  bool prepareStatements(std::string& whyNot);
-  void openInMemory();
-  void setAsideDamagedFile(const std::string& path, const std::string& reason);
-  // A damaged database found after opening (corruption met by a query): move
-  // it aside and start fresh, as at open.
-  void recoverFromDamage(int resultCode);
-  bool isDamage(int resultCode) const;
+ private:
+  int transactionDepth = 0;
+};
 
-  sqlite3* database = nullptr;
-  sqlite3_stmt* selectStatement = nullptr;
-  sqlite3_stmt* upsertStatement = nullptr;
-  sqlite3_stmt* listStatement = nullptr;
-  bool inMemory = false;
+// Keeps values for the life of the process only: the store before a host
+// installs one, and a test double.
+class MemoryKeyValueStore : public KeyValueStore {
+ public:
+  void setStringForKey(const std::string& key, const std::string& value) override;
+  std::optional<std::string> find(const std::string& key) override;
+  std::vector<std::pair<std::string, std::string>> entries() override;
+
+ protected:
+  void beginBatch() override;
+  void commitBatch() override;
+  void rollbackBatch() override;
+
+ private:
+  std::map<std::string, std::string> values;
+  std::map<std::string, std::string> valuesBeforeBatch;
 };
 
 }  // namespace engine

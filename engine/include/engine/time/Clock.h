@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <ctime>
-#include <sys/time.h>
+
+// Defined by <sys/time.h> where the platform has one; callers of
+// wallGettimeofday include it themselves.
+struct timeval;
 
 namespace engine {
 

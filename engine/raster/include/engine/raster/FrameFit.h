@@ -8,7 +8,7 @@
 
 #include "engine/base/Types.h"
 
-namespace engine::sdl {
+namespace engine::raster {
 
 struct PixelRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -45,4 +45,4 @@ FrameFit fitFrame(Size frame, float designScale, int targetWidth, int targetHeig
 // larger than the frame itself: the window size on a small display.
 Size fitWithin(Size frame, Size bounds);
 
-}  // namespace engine::sdl
+}  // namespace engine::raster

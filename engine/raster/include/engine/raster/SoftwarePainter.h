@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine::sdl::software {
+namespace engine::raster {
 
 struct Target {
   std::uint32_t* pixels = nullptr;
@@ -68,4 +68,4 @@ void drawRectangle(const Target& target, const Clip& clip, Picture* picture, con
 // The pixels a rectangle covers (centres inside, half-open), before clipping.
 Clip coverage(const Rectangle& rectangle);
 
-}  // namespace engine::sdl::software
+}  // namespace engine::raster

@@ -49,6 +49,6 @@ class OffscreenCanvas {
 // Draws the director's scene (and overlay) through renderer, fitted to a
 // target of the given size; returns the rectangles that changed. Shared by
 // the window and the canvas.
-const std::vector<PixelRect>& drawDirectorFrame(Director& director, SdlRenderer& renderer, int targetWidth, int targetHeight, bool full);
+const std::vector<raster::PixelRect>& drawDirectorFrame(Director& director, SdlRenderer& renderer, int targetWidth, int targetHeight, bool full);
 
 }  // namespace engine::sdl

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
-#include "engine/sdl/FrameFit.h"
+#include "engine/raster/FrameFit.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -49,11 +49,11 @@ class SdlRenderer final : public Renderer {
   // Starts recording a frame for a target of the given size. A full frame
   // repaints everything; otherwise only what differs from the last frame
   // (a change of target size or fit repaints everything too).
-  void beginFrame(const FrameFit& fit, int targetWidth, int targetHeight, bool full);
+  void beginFrame(const raster::FrameFit& fit, int targetWidth, int targetHeight, bool full);
   // Paints the recorded frame (SDL calls are queued, not yet presented) and
   // returns the rectangles it changed, in target pixels; empty when the
   // picture is the same as before.
-  const std::vector<PixelRect>& endFrame();
+  const std::vector<raster::PixelRect>& endFrame();
 
   float pixelsPerUnit() const override;
   void drawTriangles(Texture* texture, const Vertex* vertices, std::size_t vertexCount,

@@ -1,0 +1,74 @@
+#include "engine/storage/KeyValueStore.h"
+
+namespace engine {
+namespace {
+
+std::unique_ptr<KeyValueStore>& sharedStore() {
+  static std::unique_ptr<KeyValueStore> store = std::make_unique<MemoryKeyValueStore>();
+  return store;
+}
+
+}  // namespace
+
+KeyValueStore& KeyValueStore::shared() { return *sharedStore(); }
+
+void KeyValueStore::setShared(std::unique_ptr<KeyValueStore> store) {
+  sharedStore() = store ? std::move(store) : std::make_unique<MemoryKeyValueStore>();
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::takeShared() {
+  std::unique_ptr<KeyValueStore> taken = std::move(sharedStore());
+  sharedStore() = std::make_unique<MemoryKeyValueStore>();
+  return taken;
+}
+
+std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+  return find(key).value_or(defaultValue);
+}
+
+bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
+  std::optional<std::string> stored = find(key);
+  if (stored == "true") return true;
+  if (stored == "false") return false;
+  return defaultValue;
+}
+
+void KeyValueStore::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
+
+void KeyValueStore::transaction(const std::function<void()>& writes) {
+  if (transactionDepth++ > 0) {
+    writes();  // joins the outer transaction, which commits or rolls back for both
+    --transactionDepth;
+    return;
+  }
+  beginBatch();
+  try {
+    writes();
+  } catch (...) {
+    transactionDepth = 0;
+    rollbackBatch();
+    throw;
+  }
+  transactionDepth = 0;
+  commitBatch();
+}
+
+void MemoryKeyValueStore::setStringForKey(const std::string& key, const std::string& value) { values[key] = value; }
+
+std::optional<std::string> MemoryKeyValueStore::find(const std::string& key) {
+  auto found = values.find(key);
+  if (found == values.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> MemoryKeyValueStore::entries() {
+  return {values.begin(), values.end()};
+}
+
+void MemoryKeyValueStore::beginBatch() { valuesBeforeBatch = values; }
+
+void MemoryKeyValueStore::commitBatch() { valuesBeforeBatch.clear(); }
+
+void MemoryKeyValueStore::rollbackBatch() { values.swap(valuesBeforeBatch); valuesBeforeBatch.clear(); }
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/storage/ResourceSource.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+namespace {
+
+std::unique_ptr<ResourceSource>& sharedSource() {
+  static std::unique_ptr<ResourceSource> source = std::make_unique<FileSystemSource>();
+  return source;
+}
+
+}  // namespace
+
+ResourceSource& ResourceSource::shared() { return *sharedSource(); }
+
+void ResourceSource::setShared(std::unique_ptr<ResourceSource> source) {
+  sharedSource() = source ? std::move(source) : std::make_unique<FileSystemSource>();
+}
+
+bool FileSystemSource::isFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::optional<std::vector<unsigned char>> FileSystemSource::read(const std::string& path) {
+  if (!isFile(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace engine
