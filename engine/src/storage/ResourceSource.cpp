@@ -25,6 +25,14 @@ bool FileSystemSource::isFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+std::optional<std::uintmax_t> FileSystemSource::fileSize(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  return size;
+}
+
 std::optional<std::vector<unsigned char>> FileSystemSource::read(const std::string& path) {
   if (!isFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 // default reads the file system; the browser host installs one that serves
 // the files it has downloaded and fetches the rest when they are asked for.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ class ResourceSource {
 
   // Whether a regular file is at the path.
   virtual bool isFile(const std::string& path) = 0;
+  // Its size in bytes, or nothing when it is not there: lets a reader refuse
+  // an oversized file before reading it.
+  virtual std::optional<std::uintmax_t> fileSize(const std::string& path) = 0;
   // The whole file, or nothing when it is missing or unreadable (not logged:
   // FileUtils reports it under the content name).
   virtual std::optional<std::vector<unsigned char>> read(const std::string& path) = 0;
@@ -30,6 +34,7 @@ class ResourceSource {
 class FileSystemSource : public ResourceSource {
  public:
   bool isFile(const std::string& path) override;
+  std::optional<std::uintmax_t> fileSize(const std::string& path) override;
   std::optional<std::vector<unsigned char>> read(const std::string& path) override;
 };
 

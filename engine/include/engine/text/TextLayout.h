@@ -1,10 +1,11 @@
 #pragma once
 // System-font text: where each glyph of a UTF-8 string goes, and its pixels.
 //
-// - The font name goes to fontconfig as written (a misspelt name simply gets
-//   fontconfig's best match). Each character is then drawn from the first
-//   font, in fontconfig's order of preference, that has a glyph for it, so a
-//   Latin font name still shows Chinese text from a CJK font.
+// - The font name goes to the host's FontLocator as written (on the desktop
+//   fontconfig, where a misspelt name simply gets the best match). Each
+//   character is then drawn from the first font, in the locator's order of
+//   preference, that has a glyph for it, so a Latin font name still shows
+//   Chinese text from a CJK font.
 // - Layout works in design units from the fonts' outline metrics, unhinted, so
 //   the measured size does not depend on the scale the text is later
 //   rasterised at. Inside a layout, positions run from the box's top-left
