@@ -51,6 +51,14 @@ class BadContentTest : public support::EngineTest {
     std::ofstream(folder.path() + "/" + name, std::ios::binary).write(static_cast<const char*>(data),
                                                                       static_cast<std::streamsize>(size));
   }
+  // A well-formed picture of the given size, so only its size can be wrong.
+  static void writeSizedPng(const std::string& path, int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 200);
+    ASSERT_TRUE(savePng(image, path));
+  }
   // Writes `name` holding `good` damaged as asked (or not at all).
   void writeDamaged(const std::string& name, const std::string& good, Damage damage) {
     if (damage == Damage::Truncated) write(name, good.data(), good.size() / 2);
@@ -64,7 +72,7 @@ class BadContentTest : public support::EngineTest {
 const Damage kDamages[] = {Damage::Missing, Damage::Truncated, Damage::Garbage};
 const char* nameOf(Damage d) { return d == Damage::Missing ? "missing" : d == Damage::Truncated ? "truncated" : "garbage"; }
 
-TEST_F(BadContentTest, APictureGivesAnEmptySpriteAndOneLine) {
+TEST_F(BadContentTest, APictureGivesEmptySpritesAndOneLineHoweverOftenItIsUsed) {
   // Cut inside the header, so not even the size can be read.
   const std::string png(reinterpret_cast<const char*>(kTinyPng), 30);
   for (Damage damage : kDamages) {
@@ -72,14 +80,35 @@ TEST_F(BadContentTest, APictureGivesAnEmptySpriteAndOneLine) {
     TextureCache::shared().removeAll();
     writeDamaged("star.png", png, damage);
     support::LogCapture log;
-    Sprite* sprite = Sprite::create("star.png");
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->getTexture(), nullptr);
-    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
-    EXPECT_EQ(log.lines.size(), 1u);
-    scene()->addChild(sprite);
-    sprite->setTexture("star.png");  // a later swap to the same file changes nothing
+    for (int i = 0; i < 3; ++i) {  // every star of a colour shows the same picture
+      Sprite* sprite = Sprite::create("star.png");
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_EQ(sprite->getTexture(), nullptr);
+      EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+      scene()->addChild(sprite);
+      sprite->setTexture("star.png");  // a later swap to the same file changes nothing
+    }
     step();
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+}
+
+TEST_F(BadContentTest, APictureLargerThanTheCapIsRefusedFromItsHeader) {
+  struct Case {
+    int width, height;
+    bool accepted;
+  };
+  // 4096 is the cap; the game's largest picture is 720 x 1710.
+  for (Case c : {Case{4096, 1, true}, Case{1, 4096, true}, Case{4097, 1, false}, Case{1, 4097, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    TextureCache::shared().removeAll();
+    std::string file = folder.path() + "/wide.png";
+    writeSizedPng(file, c.width, c.height);
+    support::LogCapture log;
+    Texture* texture = TextureCache::shared().addImage(file);
+    EXPECT_EQ(texture != nullptr, c.accepted);
+    EXPECT_EQ(loadPng(file).has_value(), c.accepted);
+    EXPECT_EQ(log.lines.size(), c.accepted ? 0u : 2u);  // one for the header, one for the decoder
   }
 }
 
@@ -92,21 +121,53 @@ TEST_F(BadContentTest, ATruncatedPictureWithAGoodHeaderDrawsNothingOnceItIsDecod
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
-TEST_F(BadContentTest, ASpriteSheetGivesNoFramesAndOneLine) {
+TEST_F(BadContentTest, ASpriteSheetGivesNoFramesAndOneLineHoweverOftenItIsAskedFor) {
   write("sheet.png", kTinyPng, sizeof kTinyPng);
-  for (Damage damage : kDamages) {
-    SCOPED_TRACE(nameOf(damage));
+  const std::string good(kSheet, sizeof kSheet - 1);
+  // The loaders' cap is 4 MB; trailing blanks make a good sheet one byte too large.
+  const std::string large = good + std::string(4 * 1024 * 1024 + 1 - good.size(), ' ');
+  struct Case {
+    const char* name;
+    std::string text;  // "" = the file is missing
+  };
+  const Case cases[] = {
+      {"missing", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"garbage", "\x01\x02garbage\xff\xfe not it"},
+      {"past 4 MB", large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SpriteFrameCache::shared().removeAll();
     std::remove((folder.path() + "/sheet.plist").c_str());
-    writeDamaged("sheet.plist", kSheet, damage);
+    if (!c.text.empty()) write("sheet.plist", c.text.data(), c.text.size());
     support::LogCapture log;
-    EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
     EXPECT_EQ(SpriteFrameCache::shared().getSpriteFrameByName("01.png"), nullptr);
     EXPECT_EQ(log.lines.size(), 1u);
   }
-  write("sheet.plist", kSheet, sizeof kSheet - 1);
+  // A failure is forgotten with the cache, so a repaired sheet loads.
+  write("sheet.plist", good.data(), good.size());
+  EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
+  SpriteFrameCache::shared().removeAll();
   EXPECT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
   EXPECT_NE(SpriteFrameCache::shared().getSpriteFrameByName("01.png"), nullptr);
+}
+
+TEST_F(BadContentTest, AFrameRectangleWithNumbersNoFloatHoldsIsDropped) {
+  write("sheet.png", kTinyPng, sizeof kTinyPng);
+  const std::string good(kSheet, sizeof kSheet - 1);
+  const std::string frame = "{{0,0},{2,2}}";
+  for (const char* damaged : {"{{0,0},{1e300,2}}", "{{nan,0},{2,2}}", "{{0,0},{2,inf}}", "{{0,0},{2,2}", "{{0,0},{2,2}}x"}) {
+    SCOPED_TRACE(damaged);
+    SpriteFrameCache::shared().removeAll();
+    std::string sheet = good;
+    sheet.replace(sheet.find(frame), frame.size(), damaged);
+    write("sheet.plist", sheet.data(), sheet.size());
+    support::LogCapture log;
+    EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_EQ(SpriteFrameCache::shared().getSpriteFrameByName("01.png"), nullptr);
+  }
 }
 
 TEST_F(BadContentTest, ASheetWhosePictureIsMissingGivesNoFramesAndOneLine) {

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LogCapture.h"
 #include "RecordingRenderer.h"
@@ -36,6 +41,17 @@ ParticleDescription steadyFountain() {
   return d;
 }
 
+// A particle plist holding just these keys, each a <real> as written.
+std::string particlePlist(const std::vector<std::pair<std::string, std::string>>& reals) {
+  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+  for (const auto& [key, value] : reals) xml += "<key>" + key + "</key><real>" + value + "</real>";
+  return xml + "</dict></plist>";
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 class ParticleSystemTest : public support::EngineTest {};
 
 }  // namespace
@@ -64,6 +80,45 @@ TEST(ParticleDescription, ReadsTheDesignerKeys) {
   EXPECT_FLOAT_EQ(d.rotationEnd, 180);
   EXPECT_EQ(d.blend, BlendMode::Additive);
   EXPECT_EQ(d.textureFile, "spark.png");
+}
+
+TEST(ParticleDescription, NumbersNoFloatOrIntHoldsTakeTheDefaultAndLimitsCapTheRest) {
+  using Field = std::function<double(const ParticleDescription&)>;
+  const Field particles = [](const ParticleDescription& d) { return d.maxParticles; };
+  const Field life = [](const ParticleDescription& d) { return d.lifespan; };
+  const Field lifeVariance = [](const ParticleDescription& d) { return d.lifespanVariance; };
+  const Field speed = [](const ParticleDescription& d) { return d.speed; };
+  const Field alphaBlend = [](const ParticleDescription& d) { return d.blend == BlendMode::Alpha; };
+  struct Case {
+    const char* key;
+    const char* value;
+    Field field;
+    double expected;
+  };
+  const Case cases[] = {
+      {"maxParticles", "1e300", particles, ParticleDescription::kMostParticles},
+      {"maxParticles", "10000", particles, ParticleDescription::kMostParticles},
+      {"maxParticles", "-5", particles, 0},
+      {"maxParticles", "nan", particles, 0},
+      {"particleLifespan", "1e9", life, ParticleDescription::kLongestLifespan},
+      {"particleLifespan", "1e300", life, 1},  // beyond a float: the default
+      {"particleLifespan", "-3", life, 0},
+      {"particleLifespanVariance", "1e30", lifeVariance, ParticleDescription::kLongestLifespan},
+      {"speed", "3e38", speed, 3e38f},  // a float holds it
+      {"speed", "1e300", speed, 0},
+      {"speed", "-inf", speed, 0},
+      {"blendFuncSource", "1e300", alphaBlend, 1},  // no int holds it: the default 770
+      {"blendFuncDestination", "3e38", alphaBlend, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    std::vector<std::pair<std::string, std::string>> keys = {{"maxParticles", "10"}, {c.key, c.value}};
+    if (std::string(c.key) == "maxParticles") keys.erase(keys.begin());
+    std::string error;
+    auto parsed = parseParticleDescription(particlePlist(keys), &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(c.field(*parsed), c.expected);
+  }
 }
 
 TEST(ParticleDescription, RejectsWhatIsNotAParticleDescription) {
@@ -133,6 +188,62 @@ TEST_F(ParticleSystemTest, AMissingOrDamagedFileLogsOnceAndGivesAFinishedSystem)
     step();
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
   }
+}
+
+TEST_F(ParticleSystemTest, AnEffectThatNeverEndsHoldsAtMostTheCappedCountForTheCappedLife) {
+  ParticleDescription d;
+  d.maxParticles = 10000;
+  d.lifespan = 1e9f;
+  d.duration = -1;
+  ParticleSystem* system = ParticleSystem::createWithDescription(d);
+  ASSERT_EQ(system->getDescription().maxParticles, ParticleDescription::kMostParticles);
+  ASSERT_EQ(system->getDescription().lifespan, ParticleDescription::kLongestLifespan);
+  std::size_t most = 0;
+  for (int second = 0; second < 90; ++second) {
+    system->update(1);
+    most = std::max(most, system->getParticleCount());
+  }
+  // Full but for the last second's births and deaths.
+  EXPECT_LE(most, static_cast<std::size_t>(ParticleDescription::kMostParticles));
+  EXPECT_GT(most, static_cast<std::size_t>(ParticleDescription::kMostParticles) * 9 / 10);
+  system->stopSystem();
+  for (int second = 0; second < 61; ++second) system->update(1);
+  EXPECT_EQ(system->getParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, AFileLargerThanTheCapIsRefusedWithOneLine) {
+  support::TemporaryFolder folder;
+  const std::string good = readFixture("burst.plist");
+  constexpr std::size_t kCap = 4 * 1024 * 1024;  // the loaders' cap for plists
+  struct Case {
+    const char* name;
+    std::size_t size;  // the good file padded with trailing blanks to this
+    bool loads;
+  };
+  for (Case c : {Case{"at-the-cap.plist", kCap, true}, Case{"past-the-cap.plist", kCap + 1, false}}) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.path() + "/" + c.name;
+    writeFile(path, good + std::string(c.size - good.size(), ' '));
+    support::LogCapture log;
+    ParticleSystem* system = ParticleSystem::create(path);
+    EXPECT_EQ(system->isActive(), c.loads);
+    if (c.loads) continue;
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("4194305 bytes"), std::string::npos) << log.lines[0];
+  }
+}
+
+TEST_F(ParticleSystemTest, ADamagedPictureIsReportedOnceForEveryEffectThatShowsIt) {
+  support::TemporaryFolder folder;
+  writeFile(folder.path() + "/burst.plist", readFixture("burst.plist"));
+  writeFile(folder.path() + "/spark.png", "\x89PNG but not really");
+  support::LogCapture log;
+  for (int i = 0; i < 5; ++i) {  // a burst for every star of a removed group
+    ParticleSystem* system = ParticleSystem::create(folder.path() + "/burst.plist");
+    EXPECT_EQ(system->getTexture(), nullptr);
+    EXPECT_TRUE(system->isActive());  // the particles still fly, as plain squares
+  }
+  EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(ParticleSystemTest, EachFileIsParsedOnce) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "LogCapture.h"
@@ -31,6 +32,18 @@ class SkeletonTest : public ::testing::Test {
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A good file padded with trailing blanks to one byte past the loaders' 4 MB
+// cap: what refuses it is its size alone.
+std::string pastTheCap(const std::string& good) {
+  constexpr std::size_t kCap = 4 * 1024 * 1024;
+  return good + std::string(kCap + 1 - good.size(), ' ');
 }
 
 }  // namespace
@@ -151,6 +164,7 @@ TEST_F(SkeletonTest, DamagedFilesGiveOneLogLineAndAnEmptyNode) {
   std::string goodAtlas = kSpine + "chest.atlas";
   std::string goodJson = kSpine + "chest.json";
   std::string deep(20000, '[');
+  std::string largeJson = pastTheCap(readFile(goodJson)), largeAtlas = pastTheCap(readFile(goodAtlas));
   struct Case {
     const char* name;
     std::string json;   // written when the case names a skeleton file of its own
@@ -171,6 +185,8 @@ TEST_F(SkeletonTest, DamagedFilesGiveOneLogLineAndAnEmptyNode) {
       {"atlas of garbage", "", std::string("\0\1\2\3binary", 10)},
       {"atlas with a bad size", "", "chest.png\nsize: 64,x\nbox\n  xy: 0, 0\n"},
       {"atlas without regions", "", "chest.png\nsize: 64,64\n"},
+      {"skeleton past 4 MB", largeJson, ""},
+      {"atlas past 4 MB", "", largeAtlas},
       {"missing skeleton", "-", ""},
       {"missing atlas", "", "-"},
   };

@@ -4,24 +4,30 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "base/CheckedNumber.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/FileUtils.h"
+#include "storage/ContentFile.h"
 #include "storage/Plist.h"
 
 namespace engine {
 namespace {
 
-// A description asking for more is damaged or hostile; this many already
-// fill the screen, and 4 vertices each must stay within 16-bit indices.
-constexpr int kMaxParticles = 10000;
+constexpr int kMostParticles = ParticleDescription::kMostParticles;
+constexpr float kLongestLifespan = ParticleDescription::kLongestLifespan;
 constexpr float kPi = 3.14159265358979323846f;
 
-float finiteOr(double value, float fallback) {
-  return std::isfinite(value) ? static_cast<float>(value) : fallback;
+// The emitter's limits apply to descriptions from files and from code alike.
+void applyLimits(ParticleDescription& d) {
+  d.maxParticles = std::clamp(d.maxParticles, 0, kMostParticles);
+  auto life = [](float seconds) { return seconds > 0 ? std::min(seconds, kLongestLifespan) : 0.0f; };  // NaN: 0
+  d.lifespan = life(d.lifespan);
+  d.lifespanVariance = life(d.lifespanVariance);
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// NaN comes out as 0: a colour channel is converted to a byte when drawn.
+float clamp01(float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; }
 
 // Sine and cosine of an angle in degrees, to about 1e-6: every particle turns
 // every frame, and the library's exact sincos was a third of the drawing time.
@@ -46,10 +52,10 @@ void sinCosDegrees(float degrees, float& sine, float& cosine) {
 }
 
 ParticleColor readColor(const plist::Dict& dict, const std::string& prefix, ParticleColor fallback) {
-  return {finiteOr(plist::number(dict, prefix + "Red", fallback.r), fallback.r),
-          finiteOr(plist::number(dict, prefix + "Green", fallback.g), fallback.g),
-          finiteOr(plist::number(dict, prefix + "Blue", fallback.b), fallback.b),
-          finiteOr(plist::number(dict, prefix + "Alpha", fallback.a), fallback.a)};
+  return {floatOr(plist::number(dict, prefix + "Red", fallback.r), fallback.r),
+          floatOr(plist::number(dict, prefix + "Green", fallback.g), fallback.g),
+          floatOr(plist::number(dict, prefix + "Blue", fallback.b), fallback.b),
+          floatOr(plist::number(dict, prefix + "Alpha", fallback.a), fallback.a)};
 }
 
 // Seeds for the systems' generators: a fixed sequence, so a run replays the
@@ -83,14 +89,13 @@ std::optional<ParticleDescription> parseParticleDescription(const std::string& x
     if (error) *error = "no maxParticles: not a particle description";
     return std::nullopt;
   }
-  auto num = [&d](const char* key, float fallback) { return finiteOr(plist::number(d, key, fallback), fallback); };
+  auto num = [&d](const char* key, float fallback) { return floatOr(plist::number(d, key, fallback), fallback); };
 
   ParticleDescription p;
-  float max = num("maxParticles", 0);
-  p.maxParticles = static_cast<int>(std::clamp(max, 0.0f, static_cast<float>(kMaxParticles)));
+  p.maxParticles = clampedInt(plist::number(d, "maxParticles", 0), 0, kMostParticles, 0);
   p.duration = num("duration", -1);
-  p.lifespan = std::max(0.0f, num("particleLifespan", 1));
-  p.lifespanVariance = std::max(0.0f, num("particleLifespanVariance", 0));
+  p.lifespan = num("particleLifespan", 1);
+  p.lifespanVariance = num("particleLifespanVariance", 0);
   p.angle = num("angle", 90);
   p.angleVariance = num("angleVariance", 0);
   p.speed = num("speed", 0);
@@ -115,9 +120,11 @@ std::optional<ParticleDescription> parseParticleDescription(const std::string& x
   p.rotationStartVariance = num("rotationStartVariance", 0);
   p.rotationEnd = num("rotationEnd", 0);
   p.rotationEndVariance = num("rotationEndVariance", 0);
-  p.blend = blendModeFromGL(static_cast<int>(num("blendFuncSource", 770)),
-                            static_cast<int>(num("blendFuncDestination", 771)));
+  // GL blend factors are small enums; a number no int holds is no factor at all.
+  p.blend = blendModeFromGL(intOr(plist::number(d, "blendFuncSource", 770), 770),
+                            intOr(plist::number(d, "blendFuncDestination", 771), 771));
   p.textureFile = plist::string(d, "textureFileName");
+  applyLimits(p);
   return p;
 }
 
@@ -139,16 +146,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     shared = known->second;
   } else {
     std::string problem;
-    if (!files.isFileExist(plistFile)) {
-      problem = "the file is missing (looked in " + files.resourceRoot() + ")";
-    } else if (auto text = files.readText(plistFile)) {
-      std::string error;
-      if (auto parsed = parseParticleDescription(*text, &error))
+    if (auto text = readContentFile(plistFile, plist::kLargestDocument, &problem)) {
+      if (auto parsed = parseParticleDescription(*text, &problem))
         shared = std::make_shared<const ParticleDescription>(std::move(*parsed));
-      else
-        problem = error;
-    } else {
-      problem = "the file cannot be read";
     }
     if (!shared)
       log(LogLevel::Warning, "particle", "cannot load particle effect '%s': %s; it shows nothing", plistFile.c_str(),
@@ -175,7 +175,7 @@ ParticleSystem* ParticleSystem::createWithDescription(const ParticleDescription&
   auto* system = new ParticleSystem();
   system->init();
   ParticleDescription copy = description;
-  copy.maxParticles = std::clamp(copy.maxParticles, 0, kMaxParticles);
+  applyLimits(copy);
   system->setUp(std::make_shared<const ParticleDescription>(std::move(copy)), texture);
   return autoreleased(system);
 }
@@ -217,7 +217,7 @@ void ParticleSystem::resetSystem() {
 void ParticleSystem::emitOne() {
   const ParticleDescription& d = *description;
   Particle p;
-  p.timeToLive = std::max(0.0f, d.lifespan + d.lifespanVariance * randomMinusOneToOne());
+  p.timeToLive = std::clamp(d.lifespan + d.lifespanVariance * randomMinusOneToOne(), 0.0f, kLongestLifespan);
   float life = std::max(p.timeToLive, 1e-6f);
   p.position = Vec2(d.sourcePositionVariance.x * randomMinusOneToOne(),
                     d.sourcePositionVariance.y * randomMinusOneToOne());

@@ -9,6 +9,7 @@
 #include "engine/storage/FileUtils.h"
 #include "media/SkeletonData.h"
 #include "media/SpineAtlas.h"
+#include "storage/ContentFile.h"
 
 namespace engine {
 namespace {
@@ -30,22 +31,14 @@ std::string resolvedKey(const std::string& name) {
 // Reads a file once; a failure is remembered too, so it is reported once.
 template <class T, class Parse>
 std::shared_ptr<const T> loadShared(std::unordered_map<std::string, std::shared_ptr<const T>>& cache,
-                                    const std::string& key, const std::string& file, const char* what, Parse parse) {
+                                    const std::string& key, const std::string& file, std::size_t maxBytes,
+                                    const char* what, Parse parse) {
   auto known = cache.find(key);
   if (known != cache.end()) return known->second;
-  FileUtils& files = FileUtils::shared();
   std::string problem;
   std::shared_ptr<const T> loaded;
-  if (!files.isFileExist(file)) {
-    problem = "the file is missing (looked in " + files.resourceRoot() + ")";
-  } else if (auto text = files.readText(file)) {
-    std::string error;
-    if (auto parsed = parse(*text, &error))
-      loaded = std::make_shared<const T>(std::move(*parsed));
-    else
-      problem = error;
-  } else {
-    problem = "the file cannot be read";
+  if (auto text = readContentFile(file, maxBytes, &problem)) {
+    if (auto parsed = parse(*text, &problem)) loaded = std::make_shared<const T>(std::move(*parsed));
   }
   if (!loaded)
     log(LogLevel::Warning, "skeleton", "cannot load %s '%s': %s; the skeleton shows nothing", what, file.c_str(),
@@ -71,10 +64,10 @@ SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skel
 
   static std::unordered_map<std::string, std::shared_ptr<const spine::Atlas>> atlases;
   static std::unordered_map<std::string, std::shared_ptr<const spine::SkeletonData>> skeletons;
-  auto atlas = loadShared(atlases, resolvedKey(atlasFile), atlasFile, "atlas",
+  auto atlas = loadShared(atlases, resolvedKey(atlasFile), atlasFile, spine::kLargestAtlasFile, "atlas",
                           [](const std::string& text, std::string* error) { return spine::parseAtlas(text, error); });
   auto data = loadShared(skeletons, resolvedKey(skeletonJson) + "@" + std::to_string(scale), skeletonJson,
-                         "skeleton", [scale](const std::string& text, std::string* error) {
+                         spine::kLargestSkeletonFile, "skeleton", [scale](const std::string& text, std::string* error) {
                            return spine::parseSkeletonJson(text, scale, error);
                          });
   if (!atlas || !data) return autoreleased(node);

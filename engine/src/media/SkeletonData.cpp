@@ -5,13 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/CheckedNumber.h"
+
 namespace engine::spine {
 namespace {
 
 using json = nlohmann::json;
 
 // Bounds against hostile files, far above anything a real skeleton holds.
-constexpr std::size_t kMaxTextSize = 16 * 1024 * 1024;
 constexpr int kMaxDepth = 32;
 constexpr std::size_t kMaxBones = 1000;
 constexpr std::size_t kMaxSlots = 1000;
@@ -26,8 +27,7 @@ float number(const json& object, const char* key, float fallback) {
   if (!object.is_object()) return fallback;
   auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return fallback;
-  double value = it->get<double>();
-  return std::isfinite(value) ? static_cast<float>(value) : fallback;
+  return floatOr(it->get<double>(), fallback);
 }
 
 std::string text(const json& object, const char* key, const std::string& fallback = "") {
@@ -235,7 +235,7 @@ std::optional<SkeletonData> parseSkeletonJson(const std::string& source, float s
     if (error) *error = why;
     return std::nullopt;
   };
-  if (source.size() > kMaxTextSize) return fail("file too large for a skeleton");
+  if (source.size() > kLargestSkeletonFile) return fail("file too large for a skeleton");
   bool tooDeep = false;
   json root = json::parse(
       source,

@@ -13,6 +13,7 @@
 // Units: skeleton units times the load scale, y up; angles in degrees,
 // counter-clockwise.
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +75,10 @@ struct SkeletonData {
 
 // scale multiplies every length (positions, sizes, translations). Nothing,
 // and *error set, when the text is not a usable skeleton.
+// The largest skeleton file read: the game's own is under 8 KB, so anything
+// past this is damage, refused before it is read into memory.
+constexpr std::size_t kLargestSkeletonFile = 4 * 1024 * 1024;
+
 std::optional<SkeletonData> parseSkeletonJson(const std::string& text, float scale, std::string* error = nullptr);
 
 // The value of a timeline at `time` (between keys: linear; before the first

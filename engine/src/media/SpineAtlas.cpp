@@ -9,7 +9,6 @@ namespace {
 
 // Bounds against hostile files; a real atlas has a handful of pages and a few
 // hundred regions at most.
-constexpr std::size_t kMaxTextSize = 4 * 1024 * 1024;
 constexpr std::size_t kMaxRegions = 20000;
 constexpr std::size_t kMaxPages = 256;
 constexpr float kMaxCoordinate = 65536;
@@ -50,7 +49,7 @@ std::optional<Atlas> parseAtlas(const std::string& text, std::string* error) {
     if (error) *error = "line " + std::to_string(line) + ": " + why;
     return std::nullopt;
   };
-  if (text.size() > kMaxTextSize) return fail(0, "file too large for an atlas");
+  if (text.size() > kLargestAtlasFile) return fail(0, "file too large for an atlas");
   if (text.find('\0') != std::string::npos) return fail(0, "binary data, not an atlas");
 
   Atlas atlas;

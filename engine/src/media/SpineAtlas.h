@@ -9,6 +9,7 @@
 // from the top-left corner, y down; "offset" counts from the bottom-left of
 // the original picture, y up.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct Atlas {
 };
 
 // Nothing (and *error set, naming the line) when the text is not an atlas.
+// The largest atlas file read: the game's own is under 1 KB, so anything past
+// this is damage, refused before it is read into memory.
+constexpr std::size_t kLargestAtlasFile = 4 * 1024 * 1024;
+
 std::optional<Atlas> parseAtlas(const std::string& text, std::string* error = nullptr);
 
 }  // namespace engine::spine

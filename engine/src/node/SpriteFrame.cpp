@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/FileUtils.h"
+#include "storage/ContentFile.h"
 #include "storage/Plist.h"
 
 namespace engine {
@@ -24,9 +25,22 @@ SpriteFrameCache& SpriteFrameCache::shared() {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
   if (std::find(loadedSheets.begin(), loadedSheets.end(), plistFile) != loadedSheets.end()) return true;
-  auto text = FileUtils::shared().readText(plistFile);
-  if (!text) return false;
+  if (std::find(failedSheets.begin(), failedSheets.end(), plistFile) != failedSheets.end()) return false;
+  if (loadSheet(plistFile)) {
+    loadedSheets.push_back(plistFile);
+    return true;
+  }
+  failedSheets.push_back(plistFile);
+  return false;
+}
+
+bool SpriteFrameCache::loadSheet(const std::string& plistFile) {
   std::string error;
+  auto text = readContentFile(plistFile, plist::kLargestDocument, &error);
+  if (!text) {
+    log(LogLevel::Warning, "sprite", "cannot read sheet '%s': %s", plistFile.c_str(), error.c_str());
+    return false;
+  }
   auto root = plist::parse(*text, &error);
   if (!root) {
     log(LogLevel::Warning, "sprite", "sheet '%s' is not a valid plist: %s", plistFile.c_str(), error.c_str());
@@ -48,7 +62,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
   }
   Texture* texture = TextureCache::shared().addImage(textureName);
   if (!texture) {
-    log(LogLevel::Warning, "sprite", "sheet '%s': picture '%s' is missing", plistFile.c_str(), textureName.c_str());
+    log(LogLevel::Warning, "sprite", "sheet '%s': picture '%s' is missing or damaged", plistFile.c_str(), textureName.c_str());
     return false;
   }
   int added = 0;
@@ -81,7 +95,6 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     log(LogLevel::Warning, "sprite", "sheet '%s' holds no usable frame", plistFile.c_str());
     return false;
   }
-  loadedSheets.push_back(plistFile);
   return true;
 }
 
@@ -93,6 +106,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 void SpriteFrameCache::removeAll() {
   frames.clear();
   loadedSheets.clear();
+  failedSheets.clear();
 }
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& list, float delayPerUnit) {

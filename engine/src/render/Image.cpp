@@ -1,5 +1,6 @@
 #include "engine/render/Image.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <png.h>
@@ -9,17 +10,32 @@
 namespace engine {
 namespace {
 
+// A header claiming an absurd size is damage, not a picture to allocate for:
+// false, with one log line.
+bool plausibleSize(std::uint32_t width, std::uint32_t height, const char* what) {
+  constexpr auto kLargest = static_cast<std::uint32_t>(kLargestPictureSide);
+  if (width == 0 || height == 0) {
+    log(LogLevel::Warning, "image", "'%s' claims an impossible size %ux%u", what, static_cast<unsigned>(width),
+        static_cast<unsigned>(height));
+    return false;
+  }
+  if (width > kLargest || height > kLargest) {
+    log(LogLevel::Warning, "image", "'%s' claims a size of %ux%u, more than the %dx%d a picture may have", what,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), kLargestPictureSide, kLargestPictureSide);
+    return false;
+  }
+  return true;
+}
+
 std::optional<Image> finishRead(png_image& info, const char* what) {
   info.format = PNG_FORMAT_RGBA;
+  if (!plausibleSize(info.width, info.height, what)) {
+    png_image_free(&info);
+    return std::nullopt;
+  }
   Image image;
   image.width = static_cast<int>(info.width);
   image.height = static_cast<int>(info.height);
-  // A header claiming an absurd size is damage, not a picture we want to allocate for.
-  if (image.width <= 0 || image.height <= 0 || image.width > 16384 || image.height > 16384) {
-    png_image_free(&info);
-    log(LogLevel::Warning, "image", "'%s' has an impossible size %dx%d", what, image.width, image.height);
-    return std::nullopt;
-  }
   image.rgba.resize(PNG_IMAGE_SIZE(info));
   if (!png_image_finish_read(&info, nullptr, image.rgba.data(), 0, nullptr)) {
     log(LogLevel::Warning, "image", "cannot decode '%s': %s", what, info.message);
@@ -74,10 +90,7 @@ std::optional<std::pair<int, int>> readPngSize(const std::string& path) {
     return (static_cast<unsigned>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
   };
   unsigned width = be32(header + 16), height = be32(header + 20);
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) {
-    log(LogLevel::Warning, "image", "'%s' has an impossible size %ux%u", path.c_str(), width, height);
-    return std::nullopt;
-  }
+  if (!plausibleSize(width, height, path.c_str())) return std::nullopt;
   return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
 }
 

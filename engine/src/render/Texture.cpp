@@ -44,10 +44,14 @@ TextureCache& TextureCache::shared() {
 Texture* TextureCache::addImage(const std::string& name) {
   auto found = textures.find(name);
   if (found != textures.end()) return found->second.get();
+  // A failure is kept as a null entry: a hundred sprites of one broken
+  // picture log it once, and never touch the file again.
   std::string path = FileUtils::shared().fullPathForFilename(name);
-  if (path.empty()) return nullptr;
-  auto size = readPngSize(path);
-  if (!size) return nullptr;
+  auto size = path.empty() ? std::nullopt : readPngSize(path);
+  if (!size) {
+    textures.emplace(name, RefPtr<Texture>());
+    return nullptr;
+  }
   auto* texture = new Texture();
   texture->filePath = path;
   texture->pixelWidth = size->first;

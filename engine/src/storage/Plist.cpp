@@ -1,8 +1,11 @@
 #include "storage/Plist.h"
 
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <pugixml.hpp>
+
+#include "base/CheckedNumber.h"
 
 namespace engine::plist {
 namespace {
@@ -87,6 +90,10 @@ bool Value::asBool(bool fallback) const {
 }
 
 std::optional<Dict> parse(const std::string& xml, std::string* error) {
+  if (xml.size() > kLargestDocument) {
+    if (error) *error = "larger than the " + std::to_string(kLargestDocument / (1024 * 1024)) + " MB a plist may hold";
+    return std::nullopt;
+  }
   pugi::xml_document document;
   pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
   if (!result) {
@@ -119,12 +126,58 @@ std::string string(const Dict& dict, const std::string& key, const std::string& 
   return it->second.text;
 }
 
+namespace {
+
+// A cursor over "{...}" text; each step skips the spaces before what it reads.
+struct BraceReader {
+  const char* at;
+
+  bool expect(char c) {
+    while (*at == ' ' || *at == '\t') ++at;
+    if (*at != c) return false;
+    ++at;
+    return true;
+  }
+  bool number(float& out) {
+    while (*at == ' ' || *at == '\t') ++at;
+    char* end = nullptr;
+    double value = std::strtod(at, &end);
+    if (end == at) return false;
+    at = end;
+    // Not finite or beyond a float: the text is damaged, not a huge picture.
+    constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
+    out = floatOr(value, kNotANumber);
+    return !std::isnan(out);
+  }
+  bool pair(float& a, float& b) { return expect('{') && number(a) && expect(',') && number(b) && expect('}'); }
+  bool atEnd() {
+    while (*at == ' ' || *at == '\t') ++at;
+    return *at == '\0';
+  }
+};
+
+}  // namespace
+
 bool parsePair(const std::string& text, float& a, float& b) {
-  return std::sscanf(text.c_str(), " { %f , %f }", &a, &b) == 2;
+  BraceReader reader{text.c_str()};
+  float first, second;
+  if (!reader.pair(first, second) || !reader.atEnd()) return false;
+  a = first;
+  b = second;
+  return true;
 }
 
 bool parseRect(const std::string& text, float& x, float& y, float& w, float& h) {
-  return std::sscanf(text.c_str(), " { { %f , %f } , { %f , %f } }", &x, &y, &w, &h) == 4;
+  BraceReader reader{text.c_str()};
+  float values[4];
+  if (!reader.expect('{') || !reader.pair(values[0], values[1]) || !reader.expect(',') ||
+      !reader.pair(values[2], values[3]) || !reader.expect('}') || !reader.atEnd())
+    return false;
+  x = values[0];
+  y = values[1];
+  w = values[2];
+  h = values[3];
+  return true;
 }
 
 }  // namespace engine::plist

@@ -12,6 +12,13 @@
 //   `duration` seconds (-1: until stopSystem). With auto-remove on, the system
 //   removes itself from its parent (with cleanup) once emission has ended and
 //   the last particle has died.
+// - A description may ask for at most kMostParticles live particles, each
+//   living at most kLongestLifespan seconds; larger values are cut to these.
+//   The game's own effects hold 100 particles living under half a second, so
+//   more is damage, and without the cap an effect that never ends could hold
+//   thousands of particles for ever (each frame's cost grows with the count).
+// - Numbers a plist cannot mean (non-finite, beyond a float's range) take the
+//   key's default.
 // - Variances come from the system's own random generator, never from the C
 //   library's, whose sequence belongs to the game.
 // - One draw call per system: a textured quad per particle, sized, rotated
@@ -39,6 +46,9 @@ struct ParticleColor {
 // What a particle-designer plist says, in its own units (design units,
 // seconds, degrees counter-clockwise for the emission angle).
 struct ParticleDescription {
+  static constexpr int kMostParticles = 2000;
+  static constexpr float kLongestLifespan = 60;  // seconds, variance included
+
   int maxParticles = 0;
   float duration = -1;  // seconds; -1 = forever
   float lifespan = 1, lifespanVariance = 0;

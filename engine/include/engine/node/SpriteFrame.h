@@ -41,14 +41,19 @@ class SpriteFrameCache {
  public:
   static SpriteFrameCache& shared();
   // Loads every frame of a sheet (once per file). false, with one log line,
-  // when the sheet or its picture is missing or malformed.
+  // when the sheet or its picture is missing or malformed; the failure is
+  // remembered, so later calls for the same file return false silently.
   bool addSpriteFramesWithFile(const std::string& plistFile);
   SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+  // Forgets every frame, and every sheet loaded or failed.
   void removeAll();
 
  private:
+  bool loadSheet(const std::string& plistFile);
+
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames;
   std::vector<std::string> loadedSheets;
+  std::vector<std::string> failedSheets;
 };
 
 class Animation : public Ref {

@@ -54,13 +54,16 @@ class TextureCache {
  public:
   static TextureCache& shared();
   // The texture of a content file (resolved in the resource folder), or
-  // nullptr with one log line when it is missing or not a PNG.
+  // nullptr when it is missing, not a PNG or too large (the first call logs
+  // one line; the failure is remembered until removeAll).
   Texture* addImage(const std::string& name);
+  // Forgets every texture and every failure.
   void removeAll();
+  // Files asked for so far, failed ones included.
   std::size_t size() const { return textures.size(); }
 
  private:
-  std::unordered_map<std::string, RefPtr<Texture>> textures;
+  std::unordered_map<std::string, RefPtr<Texture>> textures;  // null: the file failed
 };
 
 }  // namespace engine
