@@ -1,7 +1,6 @@
 #include "menu/SignInRules.h"
 
 #include <compare>
-#include <tuple>
 
 #include "engine/time/Clock.h"
 
@@ -12,12 +11,16 @@ namespace {
 constexpr int kDiamondsByDay[kSlotCount] = {1, 2, 3, 4, 5, 5, 5};
 constexpr int kLastSlotPay = 5;
 
+// Field by field rather than through std::tie: the browser build's standard
+// library has no <=> on tuples.
 std::strong_ordering compareMonthDay(const CalendarDate& a, const CalendarDate& b) {
-  return std::tie(a.month, a.day) <=> std::tie(b.month, b.day);
+  if (auto order = a.month <=> b.month; order != 0) return order;
+  return a.day <=> b.day;
 }
 
 std::strong_ordering compareWholeDates(const CalendarDate& a, const CalendarDate& b) {
-  return std::tie(a.year, a.month, a.day) <=> std::tie(b.year, b.month, b.day);
+  if (auto order = a.year <=> b.year; order != 0) return order;
+  return compareMonthDay(a, b);
 }
 
 }  // namespace
