@@ -174,5 +174,21 @@ TEST_F(MainMenuTest, TheBackKeyEndsTheProgramAlsoUnderADialog) {
   }
 }
 
+// A web page cannot close its tab: the host refuses the end, and the menu
+// stays up and keeps answering, back key and buttons alike.
+TEST_F(MainMenuTest, AHostThatCannotCloseKeepsTheMenuRunningAfterTheBackKey) {
+  int refusals = 0;
+  engine::Director::getInstance().setEndRefusal([&] { ++refusals; });
+  GameLoginScene* menu = openMenuSignedIn();
+  pressBack();
+  pressBack();
+  engine::Director::getInstance().setEndRefusal(nullptr);
+  EXPECT_EQ(refusals, 2);
+  EXPECT_FALSE(engine::Director::getInstance().hasEnded());
+  EXPECT_EQ(engine::Director::getInstance().getRunningScene()->getChildren().front(), menu);
+  ASSERT_TRUE(press("GameLoginScene.getHelp"));
+  EXPECT_EQ(dialogs().size(), 1u);
+}
+
 }  // namespace
 }  // namespace menu_test

@@ -110,6 +110,14 @@ void Director::advanceFade(float dt) {
   if (running) running->onEnterTransitionDidFinish();
 }
 
+void Director::end() {
+  if (endRefusal) {
+    endRefusal();
+    return;
+  }
+  ended = true;
+}
+
 void Director::queueTouch(TouchPhase phase, int id, const Vec2& viewPixels) {
   QueuedInput input;
   input.phase = phase;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "engine/base/Ref.h"
@@ -53,9 +54,12 @@ class Director {
   // The scene being shown (the incoming one during a cross-fade).
   Scene* getRunningScene() const { return running.get(); }
   bool isInTransition() const { return fade != nullptr; }
-  // Asks the program to end; the host closes after this frame.
-  void end() { ended = true; }
+  // Asks the program to end; the host closes after this frame. A host that
+  // cannot close (a web page cannot shut its own tab) installs a refusal: end()
+  // then calls it instead, and the game carries on where it is.
+  void end();
   bool hasEnded() const { return ended; }
+  void setEndRefusal(std::function<void()> refusal) { endRefusal = std::move(refusal); }
 
   // --- the loop ---
   void stopAnimation() { animating = false; }
@@ -112,6 +116,7 @@ class Director {
   double animationInterval = 1.0 / 60;
   bool animating = true;
   bool ended = false;
+  std::function<void()> endRefusal;
   std::uint64_t frames = 0;
 };
 
