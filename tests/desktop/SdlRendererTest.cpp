@@ -387,6 +387,23 @@ TEST_P(SdlRendererTest, PicturesWithoutPixelsAndBrokenMeshesDrawNothing) {
   EXPECT_EQ(canvas->renderer().lastFrameStats().commands, 0u);
 }
 
+TEST_P(SdlRendererTest, TrianglesFarOffAnySideDrawNothing) {
+  // Far past what an int holds, as a particle flung by a damaged effect ends up.
+  struct Case {
+    const char* side;
+    float x, y;
+  };
+  for (Case c : {Case{"right", 1e30f, 0}, Case{"left", -1e30f, 0}, Case{"above", 0, 1e30f}, Case{"below", 0, -1e30f}}) {
+    SCOPED_TRACE(c.side);
+    engine::Vertex vertices[3] = {{c.x, c.y, 0, 0, kWhite}, {c.x + 1e25f, c.y, 1, 0, kWhite}, {c.x, c.y + 1e25f, 0, 1, kWhite}};
+    const std::uint16_t indices[3] = {0, 1, 2};
+    canvas->renderer().beginFrame(engine::raster::fitFrame({640, 960}, 1, 640, 960), 640, 960, true);
+    canvas->renderer().drawTriangles(nullptr, vertices, 3, indices, 3, engine::BlendMode::Alpha);
+    canvas->renderer().endFrame();
+    EXPECT_EQ(canvas->renderer().lastFrameStats().commands, 0u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, SdlRendererTest, ::testing::Values(Drawing::Rasteriser, Drawing::SdlRenderer),
                          [](const auto& info) { return info.param == Drawing::Rasteriser ? "Rasteriser" : "SdlRenderer"; });
 
