@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace desktop {
 namespace {
@@ -14,11 +15,18 @@ bool parseScreen(const std::string& text, int& width, int& height) {
   return (separator == 'x' || separator == 'X') && width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
 }
 
+// The fixed wall clock counts microseconds since 1970 in an int64 and adds
+// the game time to its start: a start beyond this many seconds either side
+// (about 285,000 years) would leave less than 7,000 years of play before the
+// count overflowed, so it is refused here rather than held at the end later.
+constexpr std::int64_t kFarthestEpoch = 9'000'000'000'000;
+
 bool parseEpoch(const std::string& text, std::int64_t& out) {
   errno = 0;
   char* end = nullptr;
   long long value = std::strtoll(text.c_str(), &end, 10);
   if (errno != 0 || !end || *end != '\0' || text.empty()) return false;
+  if (value > kFarthestEpoch || value < -kFarthestEpoch) return false;
   out = value;
   return true;
 }
@@ -79,7 +87,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
       if (!value(text)) return std::nullopt;
       std::int64_t epoch = 0;
       if (!parseEpoch(text, epoch)) {
-        *error = "bad --clock '" + text + "' (want seconds since 1970)";
+        *error = "bad --clock '" + text + "' (want seconds since 1970, at most " + std::to_string(kFarthestEpoch) +
+                 " either way)";
         return std::nullopt;
       }
       options.clockEpoch = epoch;

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <limits>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -184,3 +189,38 @@ TEST_F(TimingTest, NodesOutsideTheRunningSceneWaitUntilTheyEnterIt) {
 }
 
 }  // namespace
+
+// The fixed wall clock keeps microseconds in an int64: a start at either end
+// of that range holds there as game time passes instead of wrapping round,
+// and a moment before 1970 still falls in the second it belongs to.
+TEST_F(TimingTest, AFixedWallClockStopsAtTheEndsOfItsRangeAndCountsBefore1970) {
+  constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t epoch;
+    double played;       // game seconds after the clock is fixed
+    std::int64_t micros;  // what the wall clock then reads
+    std::time_t seconds;
+  };
+  const Case cases[] = {
+      {kLatest, 10, kLatest, kLatest / 1000000},
+      {kLatest / 1000000, 1, kLatest, kLatest / 1000000},
+      {kEarliest, 10, kEarliest + 10000000, kEarliest / 1000000 - 1 + 10},
+      {-1, 0.5, -500000, -1},
+      {1767000000, 1.25, 1767000001250000, 1767000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epoch);
+    Clock& clock = Clock::shared();
+    clock.fixWallClock(c.epoch);
+    clock.advance(c.played);
+    EXPECT_EQ(clock.wallMicros(), c.micros);
+    EXPECT_EQ(wallTime(nullptr), c.seconds);
+    timeval now{};
+    ASSERT_EQ(wallGettimeofday(&now), 0);
+    EXPECT_EQ(now.tv_sec, c.seconds);
+    EXPECT_GE(now.tv_usec, 0);
+    EXPECT_LT(now.tv_usec, 1000000);
+  }
+  Clock::shared().releaseWallClock();
+}
