@@ -1,11 +1,11 @@
 #include "engine/render/Image.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <png.h>
 
 #include "engine/base/Log.h"
+#include "engine/storage/ResourceSource.h"
 
 namespace engine {
 namespace {
@@ -48,10 +48,17 @@ std::optional<Image> finishRead(png_image& info, const char* what) {
 }  // namespace
 
 std::optional<Image> loadPng(const std::string& path) {
+  // Through the installed source, so pictures come from wherever the host
+  // keeps content (the browser's downloads), not only from files.
+  auto bytes = ResourceSource::shared().read(path);
+  if (!bytes) {
+    log(LogLevel::Warning, "image", "cannot read '%s'", path.c_str());
+    return std::nullopt;
+  }
   png_image info;
   std::memset(&info, 0, sizeof info);
   info.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&info, path.c_str())) {
+  if (!png_image_begin_read_from_memory(&info, bytes->data(), bytes->size())) {
     log(LogLevel::Warning, "image", "cannot read '%s': %s", path.c_str(), info.message);
     png_image_free(&info);
     return std::nullopt;
@@ -73,16 +80,15 @@ std::optional<Image> decodePng(const std::uint8_t* data, std::size_t size) {
 
 std::optional<std::pair<int, int>> readPngSize(const std::string& path) {
   // Signature (8) + IHDR length and type (8) + width and height (8).
-  unsigned char header[24];
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  constexpr std::size_t kHeaderSize = 24;
+  auto bytes = ResourceSource::shared().readPrefix(path, kHeaderSize);
+  if (!bytes) {
     log(LogLevel::Warning, "image", "cannot open '%s'", path.c_str());
     return std::nullopt;
   }
-  std::size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
+  const unsigned char* header = bytes->data();
   static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got != sizeof header || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) {
+  if (bytes->size() < kHeaderSize || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) {
     log(LogLevel::Warning, "image", "'%s' is not a PNG file", path.c_str());
     return std::nullopt;
   }

@@ -20,8 +20,9 @@ struct Image {
 // memory is allocated (a 1 MB file can claim 16384 x 16384, a gigabyte).
 constexpr int kLargestPictureSide = 4096;
 
-// Reads a PNG file. Nothing (and one log line) when it is missing, damaged or
-// larger than kLargestPictureSide either way.
+// Reads a PNG file through the installed ResourceSource (the file system
+// unless the host serves content otherwise). Nothing (and one log line) when
+// it is missing, damaged or larger than kLargestPictureSide either way.
 std::optional<Image> loadPng(const std::string& path);
 // Reads only the header: width and height, without decoding the pixels.
 // Refuses like loadPng.

@@ -4,6 +4,7 @@
 // default reads the file system; the browser host installs one that serves
 // the files it has downloaded and fetches the rest when they are asked for.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ class ResourceSource {
   // The whole file, or nothing when it is missing or unreadable (not logged:
   // FileUtils reports it under the content name).
   virtual std::optional<std::vector<unsigned char>> read(const std::string& path) = 0;
+  // The first `count` bytes (all of them when the file is shorter), or nothing
+  // like read(): a picture's header without its pixels. Sources that hold
+  // whole files anyway answer from read().
+  virtual std::optional<std::vector<unsigned char>> readPrefix(const std::string& path, std::size_t count);
 };
 
 // Reads files from the file system with the standard library alone.
@@ -36,6 +41,7 @@ class FileSystemSource : public ResourceSource {
   bool isFile(const std::string& path) override;
   std::optional<std::uintmax_t> fileSize(const std::string& path) override;
   std::optional<std::vector<unsigned char>> read(const std::string& path) override;
+  std::optional<std::vector<unsigned char>> readPrefix(const std::string& path, std::size_t count) override;
 };
 
 }  // namespace engine
