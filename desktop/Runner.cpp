@@ -1,7 +1,14 @@
 #include "desktop/Runner.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "desktop/Dump.h"
@@ -95,7 +102,7 @@ bool Runner::execute(const Command& command, std::string& error) {
         tapAt(button.x + button.width / 2, button.y + button.height / 2);
         return true;
       }
-      error = "no visible button '" + command.name + "'" +
+      error = "no visible button '" + printable(command.name) + "'" +
               (command.index > 1 ? " number " + std::to_string(command.index) : "") +
               (seen > 0 ? " (there are " + std::to_string(seen) + ")" : "");
       return false;
@@ -115,13 +122,29 @@ bool Runner::execute(const Command& command, std::string& error) {
       std::cout << dumpLine() << std::endl;
       return true;
     case Command::Kind::Shot:
-      if (!backend.screenshot(director, command.name)) {
-        error = "cannot write the shot '" + command.name + "' (shots need --offscreen or a window)";
-        return false;
-      }
-      return true;
+      return shoot(command.name, error);
     case Command::Kind::Quit:
       return true;
+  }
+  return true;
+}
+
+bool Runner::shoot(const std::string& file, std::string& error) {
+  if (!backend.hasPixels()) {
+    error = "cannot write the shot '" + printable(file) + "': shots need --offscreen or a window";
+    return false;
+  }
+  // The usual failures are the folder's (missing, not writable): name them
+  // before drawing, as the picture writer only logs them.
+  std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/') + 1);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot write " + printable(file, 200) + ": " + std::strerror(errno);
+    return false;
+  }
+  errno = 0;
+  if (!backend.screenshot(engine::Director::getInstance(), file)) {
+    error = "cannot write " + printable(file, 200) + ": " + (errno != 0 ? std::strerror(errno) : "the picture writer failed");
+    return false;
   }
   return true;
 }
@@ -129,8 +152,24 @@ bool Runner::execute(const Command& command, std::string& error) {
 int Runner::runScript(std::istream& script) {
   std::string text;
   int lineNumber = 0;
-  while (!finished() && std::getline(script, text)) {
+  while (!finished()) {
+    LineRead read = readLine(script, text);
+    if (read == LineRead::End) {
+      // Standard input is read through the C library, which keeps its read
+      // errors to itself (a folder given as `< dir` reads as empty).
+      if (&script == &std::cin && std::ferror(stdin)) read = LineRead::Failed;
+      if (read == LineRead::End) break;
+    }
+    if (read == LineRead::Failed) {
+      std::cerr << "error: cannot read the script after line " << lineNumber << std::endl;
+      return 2;
+    }
     ++lineNumber;
+    if (read == LineRead::TooLong) {
+      std::cerr << "error: line " << lineNumber << ": longer than " << kLongestLine / 1024 << " KB: "
+                << printable(text) << std::endl;
+      return 2;
+    }
     ParsedLine parsed = parseLine(text, lineNumber);
     if (parsed.error) {
       std::cerr << "error: line " << parsed.error->line << ": " << parsed.error->message << std::endl;
@@ -145,6 +184,23 @@ int Runner::runScript(std::istream& script) {
     }
   }
   return 0;
+}
+
+int Runner::runScriptFile(const std::string& path) {
+  // A folder opens like a file and fails only when read: say so up front.
+  struct stat info {};
+  int problem = ::stat(path.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  std::ifstream script;
+  if (problem == 0) {
+    script.open(path, std::ios::binary);
+    if (!script) problem = errno != 0 ? errno : EIO;
+  }
+  if (problem != 0) {
+    std::cerr << "error: cannot read the script " << printable(path, 200) << ": " << std::strerror(problem)
+              << std::endl;
+    return 2;
+  }
+  return runScript(script);
 }
 
 int Runner::runInteractive() {

@@ -19,13 +19,18 @@ class Runner {
 
   // Runs every command; 0 at the end of the script or on quit, 2 (with one
   // "error: ..." line on standard error) at the first command that cannot be
-  // carried out.
+  // carried out, at a line longer than kLongestLine and when the stream
+  // fails (the commands before it have run).
   int runScript(std::istream& script);
+  // The same for the script in a file; 2 with one error line, before any
+  // command runs, when the file cannot be opened or is a folder.
+  int runScriptFile(const std::string& path);
   // Runs until the window closes or the game ends.
   int runInteractive();
 
  private:
   bool execute(const Command& command, std::string& error);
+  bool shoot(const std::string& file, std::string& error);
   void frame();
   bool runFor(double seconds);
   void tapAt(float x, float y);

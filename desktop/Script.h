@@ -12,6 +12,8 @@
 //   shot FILE.png   the frame as a PNG (off-screen and window modes)
 //   quit            ends the program at once
 
+#include <cstddef>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,5 +42,22 @@ struct ParsedLine {
   std::optional<ParseError> error;
 };
 ParsedLine parseLine(const std::string& text, int lineNumber);
+
+// Reading a script a line at a time. No command needs more than a few dozen
+// bytes; the cap keeps a file without line breaks (--script /dev/zero) from
+// growing memory without end.
+constexpr std::size_t kLongestLine = 1024 * 1024;
+enum class LineRead {
+  Line,     // `line` holds the next line, without its line break
+  End,      // the script is over
+  TooLong,  // the line runs past kLongestLine bytes
+  Failed,   // the stream reports a read error (a folder, a failing disk)
+};
+LineRead readLine(std::istream& in, std::string& line);
+
+// Text from a script, fit to show in an error line: control bytes and bytes
+// that are not UTF-8 become \xNN, and text past `limit` characters is cut off
+// with "...".
+std::string printable(const std::string& text, std::size_t limit = 40);
 
 }  // namespace desktop

@@ -11,6 +11,7 @@ class HeadlessBackend final : public Backend {
   void pollEvents(Director&) override {}
   void present(Director&) override {}
   bool screenshot(Director&, const std::string&) override { return false; }
+  bool hasPixels() const override { return false; }
   bool quitRequested() const override { return false; }
   void waitForInput(double) override {}
   bool hasVirtualClock() const override { return true; }

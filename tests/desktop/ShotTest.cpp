@@ -120,6 +120,25 @@ TEST_F(ShotTest, TheRunnerWritesOnlyTheShotsTheScriptNames) {
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"data", "err.txt", "only.png", "out.txt", "script.txt"}));
 }
 
+TEST_F(ShotTest, AShotThatCannotBeWrittenSaysWhy) {
+  std::filesystem::create_directory(file("taken.png"));
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {file("no-such-folder/out.png"), "No such file or directory"},
+      {file("taken.png"), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    GameRun result = run("wait 0.2\nshot " + c.target + "\n");
+    EXPECT_EQ(result.status, 2);
+    std::string expected = "error: line 2: cannot write " + c.target + ": " + c.reason + "\n";
+    EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(ShotTest, TheFirstScreenIsNotBlank) {
   GameRun result = run("wait 2\ndump\nshot " + file("first.png") + "\n");
   ASSERT_EQ(result.status, 0) << result.err;

@@ -24,12 +24,15 @@ struct Outcome {
 // Runs the executable headless on `dataFolder` with the script (kept, with
 // what it printed, in `workFolder`); every path
 // here is made by the test itself, so the shell line holds nothing foreign.
-Outcome runScript(const std::string& workFolder, const std::string& dataFolder, const std::string& script) {
+// `scriptFlag` and `clock` replace the script file and the usual clock.
+Outcome runScript(const std::string& workFolder, const std::string& dataFolder, const std::string& script,
+                  const std::string& scriptFlag = "", const std::string& clock = "1767000000") {
   std::string scriptPath = workFolder + "/script";
   std::string errorPath = workFolder + "/errors";
-  std::ofstream(scriptPath) << script;
-  std::string command = std::string("'") + STARFALL_EXECUTABLE + "' --headless --clock 1767000000 --data-dir '" +
-                        dataFolder + "' --script '" + scriptPath + "' >/dev/null 2>'" + errorPath + "'";
+  std::ofstream(scriptPath, std::ios::binary) << script;
+  std::string command = std::string("'") + STARFALL_EXECUTABLE + "' --headless --clock " + clock + " --data-dir '" +
+                        dataFolder + "' --script '" + (scriptFlag.empty() ? scriptPath : scriptFlag) +
+                        "' >/dev/null 2>'" + errorPath + "'";
   int status = std::system(command.c_str());
   Outcome outcome;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,8 +64,8 @@ TEST(HostSafetyTest, AFreshDataFolderAndItsFilesAreTheOwnersAlone) {
 
 TEST(HostSafetyTest, ALineThatCannotBeCarriedOutStopsTheRunWithOneErrorLine) {
   struct Case {
-    const char* script;
-    const char* expected;  // the start of the one error line
+    std::string script;
+    std::string expected;  // the start of the one error line
   };
   const Case cases[] = {
       {"wait 1\nfly away\n", "error: line 2: unknown command 'fly'"},
@@ -74,7 +77,12 @@ TEST(HostSafetyTest, ALineThatCannotBeCarriedOutStopsTheRunWithOneErrorLine) {
       {"press SignIn.sureClick 0\n", "error: line 1: bad button index '0'"},
       {"key home\n", "error: line 1: usage: key back"},
       {"shot picture.jpg\n", "error: line 1: a shot is written to a .png file"},
-      {"wait 1\nshot out.png\n", "error: line 2: cannot write the shot 'out.png'"},
+      {"wait 1\nshot out.png\n", "error: line 2: cannot write the shot 'out.png': shots need --offscreen"},
+      // What the script says comes back with control bytes escaped and cut short.
+      {"\x1b]0;owned\x07 now\n", "error: line 1: unknown command '\\x1b]0;owned\\x07'"},
+      {std::string(5000, 'y') + "\n", "error: line 1: unknown command '" + std::string(40, 'y') + "...'"},
+      {"press " + std::string(300, 'B') + "\n", "error: line 1: no visible button '" + std::string(40, 'B') + "...'"},
+      {"wait 1\n" + std::string(2 * 1024 * 1024, 'z') + "\nwait 1\n", "error: line 2: longer than 1024 KB"},
   };
   ScratchDataDirectory scratch;
   for (const Case& c : cases) {
@@ -83,6 +91,34 @@ TEST(HostSafetyTest, ALineThatCannotBeCarriedOutStopsTheRunWithOneErrorLine) {
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.errors.rfind(c.expected, 0), 0u) << outcome.errors;
     EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1);
+  }
+}
+
+TEST(HostSafetyTest, AScriptThatCannotBeReadOrAClockOutOfRangeStopsTheRunWithOneErrorLine) {
+  ScratchDataDirectory scratch;
+  struct Case {
+    const char* what;
+    std::string scriptFlag;  // "" = the script file the test writes
+    std::string clock;
+    int exitCode;
+    const char* expected;  // the start of the one error line ("" = none)
+  };
+  const Case cases[] = {
+      {"a folder", scratch.path(), "1767000000", 2, "error: cannot read the script"},
+      {"endless bytes without a line break", "/dev/zero", "1767000000", 2, "error: line 1: longer than 1024 KB"},
+      // The wall clock counts microseconds since 1970 in an int64, plus game time.
+      {"the farthest start", "", "9000000000000", 0, ""},
+      {"the farthest start before 1970", "", "-9000000000000", 0, ""},
+      {"a start past it", "", "9000000000001", 2, "error: bad --clock '9000000000001'"},
+      {"a start at the end of an int64", "", "9223372036854775807", 2, "error: bad --clock"},
+      {"a start before it", "", "-9223372036854775808", 2, "error: bad --clock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome outcome = runScript(scratch.path(), scratch.path() + "/data", "wait 1\ndump\n", c.scriptFlag, c.clock);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
+    EXPECT_EQ(outcome.errors.rfind(c.expected, 0), 0u) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), c.exitCode == 0 ? 0 : 1);
   }
 }
 

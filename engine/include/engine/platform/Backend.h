@@ -29,8 +29,11 @@ class Backend {
   virtual void pollEvents(Director& director) = 0;
   // Draws the current frame if anything changed since the last one.
   virtual void present(Director& director) = 0;
-  // Writes the frame as a PNG; false when this backend has no pixels.
+  // Writes the frame as a PNG; false when this backend has no pixels or the
+  // file cannot be written.
   virtual bool screenshot(Director& director, const std::string& pngPath) = 0;
+  // Whether there are pixels to write at all (not headless).
+  virtual bool hasPixels() const { return true; }
   // The user closed the window.
   virtual bool quitRequested() const = 0;
   // Sleeps until input arrives or `seconds` pass (real-time backends only).
