@@ -97,6 +97,8 @@ void GameRunScene::refreshDiamondLabel() {
 
 void GameRunScene::showStage(engine::Ref*) {}
 
+void GameRunScene::showDiamond(engine::Ref*) {}
+
 void GameRunScene::pauseGame(engine::Ref*) { openPauseDialog(); }
 
 void GameRunScene::openPauseDialog() {

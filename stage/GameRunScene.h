@@ -60,7 +60,8 @@ class GameRunScene : public engine::Layer {
   void setLabelInfo();
   // Shows the profile's diamond balance; the profile calls it on every change.
   void refreshDiamondLabel();
-  void showStage(engine::Ref* sender);  // stage and best-score buttons: nothing
+  void showStage(engine::Ref* sender);    // stage and best-score buttons: nothing
+  void showDiamond(engine::Ref* sender);  // diamond counter button: nothing
   void pauseGame(engine::Ref* sender);  // opens a pause dialog
   void openPauseDialog();
   void onKeyReleased(engine::KeyCode key, engine::Event* event);

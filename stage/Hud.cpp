@@ -39,7 +39,7 @@ void GameRunScene::createSceneItems() {
   const float w = visible.width;
   const float h = visible.height;
 
-  auto* diamondButton = imageButton("prop_diamond_bg.png", 1.2f, engine::MenuHandler{[](engine::Ref*) {}, ""});
+  auto* diamondButton = imageButton("prop_diamond_bg.png", 1.2f, MENU_HANDLER(GameRunScene, showDiamond));
   diamondButton->setPosition(w - widthOf(diamondButton) / 2 - 25, h - 150);
   auto* paintButton = imageButton("prop_paint.png", 1.5f, MENU_HANDLER(GameRunScene, doPaint));
   paintButton->setPosition(widthOf(paintButton) / 2 + 35, h - 150);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <regex>
 
 #include "RunnerSession.h"
 #include "profile/UserInfo.h"
@@ -142,6 +143,22 @@ TEST_F(MenuRunTest, NewGameAndContinueStartTheRunScene) {
     EXPECT_EQ(dumps[1]["scene"], "GameRunScene");
     EXPECT_EQ(dumps[1]["events"].at(0), c.event);
   }
+}
+
+TEST_F(MenuRunTest, EveryVisibleButtonHasANamePressCanReach) {
+  // The diamond counter does nothing when tapped, but a script can still press it.
+  std::vector<Json> dumps =
+      play("dump\npress GameLoginScene.newGameStart\nwait 3\ndump\npress GameRunScene.showDiamond\ndump\n", 3);
+  const std::regex className("[A-Z][A-Za-z]*\\.[a-zA-Z]+");
+  for (const Json& dump : dumps) {
+    SCOPED_TRACE(dump["scene"].dump());
+    ASSERT_FALSE(dump["buttons"].empty());
+    for (const Json& button : dump["buttons"]) {
+      EXPECT_TRUE(std::regex_match(button["name"].get<std::string>(), className)) << button.dump();
+    }
+  }
+  EXPECT_EQ(dumps[2]["scene"], "GameRunScene");
+  EXPECT_EQ(dumps[2]["dialogs"], Json::array());
 }
 
 TEST_F(MenuRunTest, HelpOpensFromItsButtonAndFromTheBadgeAndCloses) {
