@@ -83,7 +83,7 @@ void Runner::tapAt(float x, float y) {
   frame();
 }
 
-bool Runner::execute(const Command& command, std::string& error) {
+bool Runner::execute(const Command& command, std::string& output, std::string& error) {
   engine::Director& director = engine::Director::getInstance();
   switch (command.kind) {
     case Command::Kind::Wait:
@@ -119,7 +119,7 @@ bool Runner::execute(const Command& command, std::string& error) {
       if (auto* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
       return true;
     case Command::Kind::Dump:
-      std::cout << dumpLine() << std::endl;
+      output = dumpLine();
       return true;
     case Command::Kind::Shot:
       return shoot(command.name, error);
@@ -170,20 +170,34 @@ int Runner::runScript(std::istream& script) {
                 << printable(text) << std::endl;
       return 2;
     }
-    ParsedLine parsed = parseLine(text, lineNumber);
-    if (parsed.error) {
-      std::cerr << "error: line " << parsed.error->line << ": " << parsed.error->message << std::endl;
+    LineOutcome outcome = runLine(text, lineNumber);
+    if (!outcome.output.empty()) std::cout << outcome.output << std::endl;
+    if (outcome.kind == LineOutcome::Kind::Failed) {
+      std::cerr << outcome.error << std::endl;
       return 2;
     }
-    if (!parsed.command) continue;
-    if (parsed.command->kind == Command::Kind::Quit) return 0;
-    std::string error;
-    if (!execute(*parsed.command, error)) {
-      std::cerr << "error: line " << lineNumber << ": " << error << std::endl;
-      return 2;
-    }
+    if (outcome.kind == LineOutcome::Kind::Quit) return 0;
   }
   return 0;
+}
+
+Runner::LineOutcome Runner::runLine(const std::string& text, int lineNumber) {
+  LineOutcome outcome;
+  auto fail = [&](int line, const std::string& message) {
+    outcome.kind = LineOutcome::Kind::Failed;
+    outcome.error = "error: line " + std::to_string(line) + ": " + message;
+    return outcome;
+  };
+  ParsedLine parsed = parseLine(text, lineNumber);
+  if (parsed.error) return fail(parsed.error->line, parsed.error->message);
+  if (!parsed.command) return outcome;
+  if (parsed.command->kind == Command::Kind::Quit) {
+    outcome.kind = LineOutcome::Kind::Quit;
+    return outcome;
+  }
+  std::string error;
+  if (!execute(*parsed.command, outcome.output, error)) return fail(lineNumber, error);
+  return outcome;
 }
 
 int Runner::runScriptFile(const std::string& path) {

@@ -28,10 +28,22 @@ class Runner {
   // Runs until the window closes or the game ends.
   int runInteractive();
 
- private:
-  bool execute(const Command& command, std::string& error);
-  bool shoot(const std::string& file, std::string& error);
+  // One line of a script, run as runScript runs it: for a host that gets its
+  // commands one at a time (the browser page's test hook).
+  struct LineOutcome {
+    enum class Kind { Done, Quit, Failed };
+    Kind kind = Kind::Done;
+    std::string output;  // what the line prints on standard output, without the line break ("" for most)
+    std::string error;   // Failed: the whole "error: line N: ..." line
+  };
+  LineOutcome runLine(const std::string& text, int lineNumber);
+  // One frame as the interactive loop runs it: on a real clock it first waits
+  // until the frame is due, then draws it. For hosts that own the loop.
   void frame();
+
+ private:
+  bool execute(const Command& command, std::string& output, std::string& error);
+  bool shoot(const std::string& file, std::string& error);
   bool runFor(double seconds);
   void tapAt(float x, float y);
   bool finished() const;
