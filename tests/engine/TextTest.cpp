@@ -222,12 +222,13 @@ TEST(TextRaster, ScaleChangesThePixelsNotTheLayout) {
 }
 
 TEST_F(LabelNode, ContentSizeFollowsEveryChange) {
+  const std::string text = "奖励100分";
   Label* label = Label::createWithSystemFont("", "Arial", 40);
   EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
   EXPECT_EQ(label->getContentSize(), Size());
   EXPECT_EQ(label->getTextColor(), (Color4B{255, 255, 255, 255}));
 
-  label->setString("奖励100分");
+  label->setString(text);
   Size oneLine = label->getContentSize();
   EXPECT_GT(oneLine.width, 0);
   label->setSystemFontSize(80);
@@ -239,8 +240,18 @@ TEST_F(LabelNode, ContentSizeFollowsEveryChange) {
   label->enableOutline({255, 255, 255, 255}, 2);
   EXPECT_EQ(label->getContentSize().width, 104);
   label->setDimensions(0, 0);
+  EXPECT_NEAR(label->getContentSize().width, oneLine.width + 4, 0.5);
+
+  // Which font a family name maps to is the machine's business (with one set
+  // of fonts installed "Arial" and the misspelt "Arila" get the same face,
+  // with another they do not): after the change the label measures as its
+  // text does in the new name, and back under the first name as at first.
   label->setSystemFontName("Arila");
   EXPECT_EQ(label->getSystemFontName(), "Arila");
+  TextStyle renamed = style("Arila", 40);
+  renamed.outlineWidth = 2;
+  EXPECT_EQ(label->getContentSize(), layoutText(text, renamed).size);
+  label->setSystemFontName("Arial");
   EXPECT_NEAR(label->getContentSize().width, oneLine.width + 4, 0.5);
 }
 
