@@ -156,7 +156,7 @@ Clip intersect(const Clip& a, const Clip& b) {
   return Clip{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-Clip bounded(const Target& target, const Clip& clip) {
+Clip bounded(const PixelTarget& target, const Clip& clip) {
   return intersect(clip, Clip{0, 0, target.width, target.height});
 }
 
@@ -229,7 +229,7 @@ Picture makePicture(const std::uint8_t* rgba, int width, int height) {
   return picture;
 }
 
-void fill(const Target& target, const Clip& clip, std::uint32_t colour) {
+void fill(const PixelTarget& target, const Clip& clip, std::uint32_t colour) {
   Clip c = bounded(target, clip);
   for (int y = c.y0; y < c.y1; ++y) {
     std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
@@ -243,7 +243,7 @@ Clip coverage(const Rectangle& r) {
   return Clip{firstCentreFrom(left), firstCentreFrom(top), firstCentreFrom(right), firstCentreFrom(bottom)};
 }
 
-void drawRectangle(const Target& target, const Clip& clip, Picture* picture, const Rectangle& r, Blend blend) {
+void drawRectangle(const PixelTarget& target, const Clip& clip, Picture* picture, const Rectangle& r, Blend blend) {
   Clip area = intersect(bounded(target, clip), coverage(r));
   int count = area.x1 - area.x0;
   if (count <= 0 || area.y1 <= area.y0) return;
@@ -441,7 +441,7 @@ void shadedRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient* g, 
 
 }  // namespace
 
-void drawTriangles(const Target& target, const Clip& clip, Picture* picture, const Corner* corners,
+void drawTriangles(const PixelTarget& target, const Clip& clip, Picture* picture, const Corner* corners,
                    const int* indices, std::size_t indexCount, Blend blend) {
   Clip bounds = bounded(target, clip);
   if (bounds.x1 <= bounds.x0 || bounds.y1 <= bounds.y0) return;

@@ -4,15 +4,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/GLView.h"
+#include "engine/raster/RasterRenderer.h"
 
 namespace engine::sdl {
 
 const std::vector<raster::PixelRect>& drawDirectorFrame(Director& director, SdlRenderer& renderer, int targetWidth, int targetHeight, bool full) {
-  GLView* view = director.getOpenGLView();
-  Size frame = view ? view->getFrameSize() : Size(static_cast<float>(targetWidth), static_cast<float>(targetHeight));
-  float scale = view ? view->getScale() : 1.0f;
-  renderer.beginFrame(raster::fitFrame(frame, scale, targetWidth, targetHeight), targetWidth, targetHeight, full);
+  renderer.beginFrame(raster::fitDirectorFrame(director, targetWidth, targetHeight), targetWidth, targetHeight, full);
   director.drawScene(renderer);
   return renderer.endFrame();
 }

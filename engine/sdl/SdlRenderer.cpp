@@ -68,6 +68,17 @@ bool isSoftware(SDL_Renderer* target) {
   return SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// The software renderer knows only SDL's fixed modes.
+bool blendsPremultiplied(SDL_Renderer* target) {
+  SDL_Texture* probe = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (!probe) return false;
+  SDL_BlendMode mode = premultipliedBlendMode();
+  bool supported = SDL_SetTextureBlendMode(probe, mode) == 0 && SDL_SetRenderDrawBlendMode(target, mode) == 0;
+  SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_DestroyTexture(probe);
+  return supported;
+}
+
 // Through an SDL_Renderer: the recorded frame's changed rectangles are
 // repainted with SDL_RenderGeometry, consecutive triangles with the same
 // texture and blend mode in one call.
@@ -76,16 +87,10 @@ class GeometryPath {
   explicit GeometryPath(SDL_Renderer* target)
       : target(target),
         software(isSoftware(target)),
+        premultipliedSupported(blendsPremultiplied(target)),
         copier(target),
-        recorder(software ? raster::FrameRecorder::Shapes::KeepQuarterTurns : raster::FrameRecorder::Shapes::AsGiven) {
-    // The software renderer knows only SDL's fixed modes.
-    if (SDL_Texture* probe = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
-      premultipliedSupported = SDL_SetTextureBlendMode(probe, premultipliedMode) == 0 &&
-                               SDL_SetRenderDrawBlendMode(target, premultipliedMode) == 0;
-      SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
-      SDL_DestroyTexture(probe);
-    }
-  }
+        recorder(software ? raster::FrameRecorder::Shapes::KeepQuarterTurns : raster::FrameRecorder::Shapes::AsGiven,
+                 premultipliedSupported) {}
 
   bool keepsPixels() const { return software; }
   bool supportsPremultiplied() const { return premultipliedSupported; }
@@ -109,7 +114,7 @@ class GeometryPath {
     switch (blend) {
       case raster::Blend::Copy: return SDL_BLENDMODE_NONE;
       case raster::Blend::Additive: return SDL_BLENDMODE_ADD;
-      case raster::Blend::Premultiplied: return premultipliedSupported ? premultipliedMode : SDL_BLENDMODE_BLEND;
+      case raster::Blend::Premultiplied: return premultipliedMode;  // recorded only where SDL has it
       case raster::Blend::Alpha: break;
     }
     return SDL_BLENDMODE_BLEND;
@@ -162,7 +167,7 @@ class GeometryPath {
 
   SDL_Renderer* target;
   bool software;
-  bool premultipliedSupported = false;
+  bool premultipliedSupported;
   SDL_BlendMode premultipliedMode = premultipliedBlendMode();
   // Declared before the recorder, so a frame's last hold on a texture goes
   // while the copier can still free the texture's SDL copy.

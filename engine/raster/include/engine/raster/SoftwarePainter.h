@@ -15,8 +15,9 @@
 
 namespace engine::raster {
 
-struct Target {
-  std::uint32_t* pixels = nullptr;
+// Rows of 32-bit pixels the painter and RasterRenderer write into.
+struct PixelTarget {
+  std::uint32_t* pixels = nullptr;  // 0xAARRGGBB words (ARGB8888), not owned
   int width = 0, height = 0;
   int pitch = 0;  // in pixels
 };
@@ -49,11 +50,11 @@ struct Corner {
 // Converts straight RGBA bytes to a premultiplied picture.
 Picture makePicture(const std::uint8_t* rgba, int width, int height);
 
-void fill(const Target& target, const Clip& clip, std::uint32_t colour);
+void fill(const PixelTarget& target, const Clip& clip, std::uint32_t colour);
 
 // Triangles given as index triples into corners. picture may be null (the
 // corner colours alone).
-void drawTriangles(const Target& target, const Clip& clip, Picture* picture, const Corner* corners,
+void drawTriangles(const PixelTarget& target, const Clip& clip, Picture* picture, const Corner* corners,
                    const int* indices, std::size_t indexCount, Blend blend);
 
 // An upright rectangle whose picture is not turned: the fast path for
@@ -63,7 +64,7 @@ struct Rectangle {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
 };
-void drawRectangle(const Target& target, const Clip& clip, Picture* picture, const Rectangle& rectangle, Blend blend);
+void drawRectangle(const PixelTarget& target, const Clip& clip, Picture* picture, const Rectangle& rectangle, Blend blend);
 
 // The pixels a rectangle covers (centres inside, half-open), before clipping.
 Clip coverage(const Rectangle& rectangle);

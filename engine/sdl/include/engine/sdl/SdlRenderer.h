@@ -1,8 +1,8 @@
 #pragma once
 // The engine's Renderer for SDL targets, in one of two ways:
 // - into a 32-bit SDL_Surface (a window surface, an off-screen picture) with
-//   the engine's own software rasteriser: the way to draw without a GPU, and
-//   the default;
+//   the engine's own software rasteriser (raster::RasterRenderer on the
+//   surface's pixels): the way to draw without a GPU, and the default;
 // - through an SDL_Renderer (an accelerated one such as OpenGL; SDL's own
 //   software renderer works too, only slowly), with SDL_RenderGeometry.
 //
@@ -13,11 +13,10 @@
 //   thousand pixels, not the whole screen. Targets whose pixels do not
 //   survive a present (GL back buffers) ask for full frames.
 // - Through an SDL_Renderer, consecutive triangles with the same texture and
-//   blend mode go to SDL in one call. The rasteriser draws upright, unturned
-//   pictures (most of a frame) with a faster rectangle path.
+//   blend mode go to SDL in one call.
 // - Each engine Texture is uploaded once, on first draw, and again when its
 //   version() changes; the copy lives in the texture's BackendData slot and
-//   dies with the texture (or with this renderer, whichever goes first).
+//   dies with the texture (or is dropped after this renderer goes).
 // - Pictures that cannot be decoded draw nothing.
 
 #include <cstdint>
@@ -46,9 +45,11 @@ class SdlRenderer final : public Renderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  // Starts recording a frame for a target of the given size. A full frame
-  // repaints everything; otherwise only what differs from the last frame
-  // (a change of target size or fit repaints everything too).
+  // Starts recording a frame for a target of the given size (on a surface, at
+  // most the surface's, which stays locked until endFrame where SDL asks for
+  // a lock). A full frame repaints everything; otherwise only what differs
+  // from the last frame (a change of target size, fit or surface pixels
+  // repaints everything too).
   void beginFrame(const raster::FrameFit& fit, int targetWidth, int targetHeight, bool full);
   // Paints the recorded frame (SDL calls are queued, not yet presented) and
   // returns the rectangles it changed, in target pixels; empty when the

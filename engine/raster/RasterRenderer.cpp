@@ -1,0 +1,112 @@
+#include "engine/raster/RasterRenderer.h"
+
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/raster/FrameRecorder.h"
+#include "engine/raster/TextureCopier.h"
+#include "engine/render/Image.h"
+
+namespace engine::raster {
+namespace {
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+struct PictureCopy final : TextureCopy {
+  Picture picture;
+};
+
+class PictureCopier final : public TextureCopier {
+ protected:
+  std::unique_ptr<TextureCopy> makeCopy() const override { return std::make_unique<PictureCopy>(); }
+  bool upload(TextureCopy& copy, const Image& image) override {
+    static_cast<PictureCopy&>(copy).picture = makePicture(image.rgba.data(), image.width, image.height);
+    return true;
+  }
+};
+
+bool isUsable(const PixelTarget& target) {
+  return target.pixels && target.width > 0 && target.height > 0 && target.pitch >= target.width;
+}
+
+}  // namespace
+
+struct RasterRenderer::State {
+  void paint(const PixelRect& region);
+
+  PictureCopier copier;
+  FrameRecorder recorder{FrameRecorder::Shapes::FindRectangles};
+  PixelTarget target;
+  FrameStats stats;
+};
+
+RasterRenderer::RasterRenderer() : state(std::make_unique<State>()) {}
+RasterRenderer::~RasterRenderer() = default;
+
+float RasterRenderer::pixelsPerUnit() const { return state->recorder.fit().pixelsPerUnit; }
+const RasterRenderer::FrameStats& RasterRenderer::lastFrameStats() const { return state->stats; }
+
+void RasterRenderer::beginFrame(const FrameFit& fit, const PixelTarget& target, bool full) {
+  State& s = *state;
+  PixelTarget usable = isUsable(target) ? target : PixelTarget{};
+  // Another buffer of the same size holds none of the last frame's pixels.
+  bool otherPixels = usable.pixels != s.target.pixels || usable.pitch != s.target.pitch;
+  s.target = usable;
+  s.recorder.begin(fit, usable.width, usable.height, full || otherPixels);
+  s.stats = FrameStats{};
+}
+
+void RasterRenderer::drawTriangles(Texture* texture, const Vertex* vertices, std::size_t vertexCount,
+                                   const std::uint16_t* indices, std::size_t indexCount, BlendMode blend) {
+  state->recorder.record(state->copier, texture, vertices, vertexCount, indices, indexCount, blend);
+}
+
+void RasterRenderer::State::paint(const PixelRect& region) {
+  const RecordedFrame& frame = recorder.frame();
+  Clip clip{region.x, region.y, region.x + region.width, region.y + region.height};
+  bool covered = false;
+  for (const DrawCommand& command : frame.commands) {
+    if (!overlaps(command.bounds, region)) continue;
+    // An opaque picture over the whole region (a background) makes clearing it first pointless.
+    if (command.isRectangle && command.blend == Blend::Copy) {
+      Clip c = coverage(command.rectangle);
+      covered = c.x0 <= clip.x0 && c.y0 <= clip.y0 && c.x1 >= clip.x1 && c.y1 >= clip.y1;
+    }
+    break;
+  }
+  if (!covered) fill(target, clip, kOpaqueBlack);
+
+  for (const DrawCommand& command : frame.commands) {
+    if (!overlaps(command.bounds, region)) continue;
+    Picture* picture = command.copy ? &static_cast<PictureCopy*>(command.copy)->picture : nullptr;
+    if (command.isRectangle) {
+      drawRectangle(target, clip, picture, command.rectangle, command.blend);
+      continue;
+    }
+    raster::drawTriangles(target, clip, picture, frame.corners.data() + command.firstCorner,
+                          frame.indices.data() + command.firstIndex, command.indexCount, command.blend);
+    ++stats.triangleBatches;
+  }
+  stats.paintedPixels += static_cast<std::size_t>(region.width) * region.height;
+}
+
+const std::vector<PixelRect>& RasterRenderer::endFrame() {
+  State& s = *state;
+  s.stats.commands = s.recorder.frame().commands.size();
+  s.stats.uploads = s.recorder.uploads();
+  return s.recorder.end([&s](const PixelRect& region) { s.paint(region); });
+}
+
+FrameFit fitDirectorFrame(const Director& director, int targetWidth, int targetHeight) {
+  const GLView* view = director.getOpenGLView();
+  Size frame = view ? view->getFrameSize() : Size(static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+  return fitFrame(frame, view ? view->getScale() : 1.0f, targetWidth, targetHeight);
+}
+
+const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
+                                                const PixelTarget& target, bool full) {
+  renderer.beginFrame(fitDirectorFrame(director, target.width, target.height), target, full);
+  director.drawScene(renderer);
+  return renderer.endFrame();
+}
+
+}  // namespace engine::raster

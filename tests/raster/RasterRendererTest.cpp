@@ -1,0 +1,204 @@
+// The rasteriser's renderer on plain pixel buffers, as a browser canvas hands
+// them over: which pixels a frame writes, and what makes it repaint
+// everything. (Pictures themselves, both ways of drawing and partial against
+// full repaints over many changes are tested on SDL surfaces in tests/desktop.)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "engine/node/Sprite.h"
+#include "engine/raster/RasterRenderer.h"
+#include "engine/render/Texture.h"
+#include "support/TestSupport.h"
+
+using engine::Color4B;
+using engine::Director;
+using engine::Image;
+using engine::Sprite;
+using engine::Texture;
+using engine::Vec2;
+using engine::raster::drawDirectorFrame;
+using engine::raster::PixelRect;
+using engine::raster::PixelTarget;
+using engine::raster::RasterRenderer;
+
+namespace {
+
+// No picture the tests draw has this colour, so a pixel that still holds it
+// was never written.
+constexpr std::uint32_t kUntouched = 0x12345678u;
+constexpr int kWidth = 640, kHeight = 960;
+// Room for every layout the tests view a buffer with.
+constexpr int kWidestPitch = 700;
+
+Texture* solidTexture(int width, int height, Color4B colour) {
+  Image image{width, height, {}};
+  for (int i = 0; i < width * height; ++i) image.rgba.insert(image.rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+  return Texture::createFromImage(image);
+}
+
+struct Buffer {
+  std::vector<std::uint32_t> words = std::vector<std::uint32_t>(static_cast<std::size_t>(kWidestPitch) * kHeight, kUntouched);
+  PixelTarget view(int width = kWidth, int height = kHeight, int pitch = kWidth) {
+    return PixelTarget{words.data(), width, height, pitch};
+  }
+};
+
+std::uint32_t at(const PixelTarget& target, int x, int y) {
+  return target.pixels[static_cast<std::size_t>(y) * target.pitch + x];
+}
+
+bool inside(const std::vector<PixelRect>& rects, int x, int y) {
+  for (const PixelRect& r : rects) {
+    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return true;
+  }
+  return false;
+}
+
+std::string describe(const std::vector<PixelRect>& rects) {
+  std::string text;
+  for (const PixelRect& r : rects) {
+    text += "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.width) + "x" +
+            std::to_string(r.height) + " ";
+  }
+  return text.empty() ? "none" : text;
+}
+
+// The target's picture as a full repaint by a renderer of its own draws it.
+std::vector<std::uint32_t> fullRepaint(int width, int height) {
+  RasterRenderer reference;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  drawDirectorFrame(Director::getInstance(), reference, PixelTarget{pixels.data(), width, height, width}, true);
+  return pixels;
+}
+
+class RasterRendererTest : public support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    scene()->addChild(engine::LayerColor::create(Color4B{20, 20, 60, 255}));
+    mover = Sprite::createWithTexture(solidTexture(64, 64, Color4B{255, 0, 0, 255}));
+    mover->setAnchorPoint(Vec2(0, 0));
+    mover->setPosition(100, 100);
+    scene()->addChild(mover);
+    Sprite* still = Sprite::createWithTexture(solidTexture(64, 64, Color4B{0, 0, 255, 160}));
+    still->setPosition(500, 800);
+    scene()->addChild(still);
+  }
+
+  const std::vector<PixelRect>& draw(const PixelTarget& target, bool full = false) {
+    return drawDirectorFrame(Director::getInstance(), renderer, target, full);
+  }
+
+  void expectPicture(const PixelTarget& target, const std::vector<std::uint32_t>& expected) {
+    std::size_t differing = 0;
+    for (int y = 0; y < target.height; ++y) {
+      for (int x = 0; x < target.width; ++x) differing += at(target, x, y) != expected[y * target.width + x];
+    }
+    EXPECT_EQ(differing, 0u);
+  }
+
+  RasterRenderer renderer;
+  Sprite* mover = nullptr;
+};
+
+// Rows are padded (pitch 700 for 640 pixels), as some canvases' are.
+TEST_F(RasterRendererTest, AMovedSpriteRewritesOnlyItsOldAndNewPlaces) {
+  Buffer buffer;
+  PixelTarget padded = buffer.view(kWidth, kHeight, kWidestPitch);
+  EXPECT_EQ(draw(padded), (std::vector<PixelRect>{{0, 0, kWidth, kHeight}})) << "the first frame is painted whole";
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = kWidth; x < kWidestPitch; ++x) ASSERT_EQ(at(padded, x, y), kUntouched) << "padding at " << x << ", " << y;
+  }
+
+  std::fill(buffer.words.begin(), buffer.words.end(), kUntouched);
+  mover->setPosition(110, 92);
+  std::vector<PixelRect> changed = draw(padded);
+  SCOPED_TRACE("changed: " + describe(changed));
+  std::size_t area = 0;
+  for (const PixelRect& r : changed) area += static_cast<std::size_t>(r.width) * r.height;
+  EXPECT_GE(area, 74u * 72u) << "both places of the sprite, and what lies between";
+  EXPECT_LT(area, 2u * 80u * 80u);
+  // The sprite's corners before (100, 796) .. (163, 859) and after (110, 804) .. (173, 867).
+  for (auto [x, y] : {std::pair{100, 796}, std::pair{163, 859}, std::pair{110, 804}, std::pair{173, 867}}) {
+    EXPECT_TRUE(inside(changed, x, y)) << x << ", " << y;
+  }
+
+  std::vector<std::uint32_t> expected = fullRepaint(kWidth, kHeight);
+  std::size_t wrongInside = 0, writtenOutside = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::uint32_t p = at(padded, x, y);
+      if (inside(changed, x, y)) {
+        wrongInside += p != expected[y * kWidth + x];
+      } else {
+        writtenOutside += p != kUntouched;
+      }
+    }
+  }
+  EXPECT_EQ(wrongInside, 0u);
+  EXPECT_EQ(writtenOutside, 0u);
+}
+
+// After a full frame into one buffer, an unchanged scene drawn again.
+TEST_F(RasterRendererTest, AnotherBufferPitchOrSizeRepaintsEverything) {
+  Buffer first, other;
+  struct Row {
+    const char* what;
+    PixelTarget target;
+    bool full;
+    bool repaintsAll;
+  };
+  const Row rows[] = {
+      {"the same buffer", first.view(), false, false},
+      {"the same buffer, a full frame asked for", first.view(), true, true},
+      {"another buffer of the same size", other.view(), false, true},
+      {"the same buffer with longer rows", first.view(kWidth, kHeight, kWidestPitch), false, true},
+      {"a smaller part of the same buffer", first.view(320, 480, kWidth), false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    draw(first.view(), true);
+    std::vector<PixelRect> changed = draw(row.target, row.full);
+    if (!row.repaintsAll) {
+      EXPECT_TRUE(changed.empty()) << describe(changed);
+      continue;
+    }
+    EXPECT_EQ(changed, (std::vector<PixelRect>{{0, 0, row.target.width, row.target.height}})) << describe(changed);
+    expectPicture(row.target, fullRepaint(row.target.width, row.target.height));
+  }
+}
+
+// A canvas not laid out yet (no pixels, a side of 0) must not be written,
+// and the first real one after it is painted whole.
+TEST_F(RasterRendererTest, ATargetWithoutRoomDrawsNothingAndTheNextIsPaintedWhole) {
+  Buffer buffer;
+  struct Row {
+    const char* what;
+    PixelTarget target;
+  };
+  const Row rows[] = {
+      {"no pixels", PixelTarget{nullptr, kWidth, kHeight, kWidth}},
+      {"no width", buffer.view(0, kHeight, kWidth)},
+      {"no height", buffer.view(kWidth, 0, kWidth)},
+      {"rows shorter than the width", buffer.view(kWidth, kHeight, kWidth - 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    draw(buffer.view(), true);
+    std::fill(buffer.words.begin(), buffer.words.end(), kUntouched);
+    EXPECT_TRUE(draw(row.target).empty());
+    EXPECT_EQ(renderer.lastFrameStats().paintedPixels, 0u);
+    EXPECT_EQ(std::count(buffer.words.begin(), buffer.words.end(), kUntouched),
+              static_cast<long>(buffer.words.size()));
+    EXPECT_EQ(draw(buffer.view()), (std::vector<PixelRect>{{0, 0, kWidth, kHeight}}));
+  }
+}
+
+}  // namespace
