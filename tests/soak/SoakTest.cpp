@@ -3,9 +3,13 @@
 // open dialogs), presses of whatever buttons are visible, back keys, trips to
 // the background. After every frame it checks what must always hold.
 //
-// STARFALL_SOAK_STAGES sets how many stages to play (default 200) and
-// STARFALL_SOAK_SECONDS a wall-time limit (default 240) that ends the run
-// early on a slow machine; the figures go to the test's properties.
+// STARFALL_SOAK_STAGES sets how many stages to play and STARFALL_SOAK_SECONDS
+// a wall-time limit (default 240). The test fails when the limit stops it
+// short of its stages: a run cut short has not shown what it promises. The
+// default, 150 stages, is what a slow two-core machine plays comfortably under
+// AddressSanitizer: one core of the machine it was measured on played 1227
+// in 240 s there, 5 a second, so 150 leaves room for a machine eight times
+// slower. The figures go to standard output and the test's properties.
 
 #include <gtest/gtest.h>
 
@@ -253,8 +257,8 @@ class SoakTest : public support::EngineTest {
   bool lastMystery = false;
 };
 
-TEST_F(SoakTest, HundredsOfStagesOfRandomPlayKeepEveryInvariant) {
-  const long stages = fromEnvironment("STARFALL_SOAK_STAGES", 200);
+TEST_F(SoakTest, StagesOfRandomPlayKeepEveryInvariant) {
+  const long stages = fromEnvironment("STARFALL_SOAK_STAGES", 150);
   const auto limit = std::chrono::seconds(fromEnvironment("STARFALL_SOAK_SECONDS", 240));
   const auto start = std::chrono::steady_clock::now();
   while (figures.stages < stages && std::chrono::steady_clock::now() - start < limit) {
@@ -266,10 +270,12 @@ TEST_F(SoakTest, HundredsOfStagesOfRandomPlayKeepEveryInvariant) {
   RecordProperty("taps", static_cast<int>(figures.taps));
   RecordProperty("presses", static_cast<int>(figures.presses));
   RecordProperty("backKeys", static_cast<int>(figures.backKeys));
-  std::printf("soak: %ld stages (highest %ld, %ld mystery), %ld frames, %ld taps (%ld on groups), %ld presses, %ld back keys, %ld trips, %ld relaunches\n",
-              figures.stages, figures.highestStage, figures.mysteryStages, figures.frames, figures.taps, figures.groupTaps, figures.presses, figures.backKeys,
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("soak: %ld of %ld stages in %.0f s (highest %ld, %ld mystery), %ld frames, %ld taps (%ld on groups), %ld presses, %ld back keys, %ld trips, %ld relaunches\n",
+              figures.stages, stages, seconds, figures.highestStage, figures.mysteryStages, figures.frames, figures.taps, figures.groupTaps, figures.presses, figures.backKeys,
               figures.trips, figures.relaunches);
-  EXPECT_GE(figures.stages, std::min(stages, 20L)) << "too few stages to show anything";
+  EXPECT_GE(figures.stages, stages) << "the " << limit.count() << " s limit stopped the run after " << figures.stages
+                                    << " of " << stages << " stages";
 }
 
 }  // namespace
