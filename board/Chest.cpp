@@ -10,6 +10,7 @@
 #include "engine/director/Director.h"
 #include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Sprite.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
 #include "profile/UserInfo.h"
@@ -94,33 +95,36 @@ void GameRunScene::openChest() {
 
   UserInfo* profile = UserInfo::sharedUserInfo();
   const char* tip = reward->tip;
-  switch (reward->prize) {
-    case Prize::Diamonds:
-      profile->addDiamond(reward->amount);
-      break;
-    case Prize::Points:
-      changeScore(static_cast<unsigned long>(reward->amount));
-      break;
-    case Prize::Prop: {
-      const PropReward& prop = kPropRewards[lrand48() % 3];
-      tip = prop.tip;
-      switch (prop.kind) {
-        case PropKind::Paint:
-          ++paintCount;
-          changePaint();
-          break;
-        case PropKind::Rainbow:
-          ++rainbowCount;
-          changeRainbow();
-          break;
-        case PropKind::Bomb:
-          ++bombCount;
-          changeBow();
-          break;
+  // Like every change of the profile, the reward lands whole or not at all.
+  engine::KeyValueStore::shared().transaction([&] {
+    switch (reward->prize) {
+      case Prize::Diamonds:
+        profile->addDiamond(reward->amount);
+        break;
+      case Prize::Points:
+        changeScore(static_cast<unsigned long>(reward->amount));
+        break;
+      case Prize::Prop: {
+        const PropReward& prop = kPropRewards[lrand48() % 3];
+        tip = prop.tip;
+        switch (prop.kind) {
+          case PropKind::Paint:
+            ++paintCount;
+            changePaint();
+            break;
+          case PropKind::Rainbow:
+            ++rainbowCount;
+            changeRainbow();
+            break;
+          case PropKind::Bomb:
+            ++bombCount;
+            changeBow();
+            break;
+        }
+        break;
       }
-      break;
     }
-  }
+  });
   tipLabel->setString(tip);
 
   tipBox->stopAllActions();

@@ -15,6 +15,7 @@
 #include "engine/director/Director.h"
 #include "engine/node/Sprite.h"
 #include "engine/node/SpriteFrame.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
 #include "profile/UserInfo.h"
@@ -298,6 +299,7 @@ void GameRunScene::changeRainbow() {
 
 void GameRunScene::changeDiamond(int delta) {
   UserInfo* profile = UserInfo::sharedUserInfo();
-  profile->changeDiamond(profile->getDiamond() + delta);
+  // The balance read and the new one written as one update.
+  engine::KeyValueStore::shared().transaction([&] { profile->changeDiamond(profile->getDiamond() + delta); });
   showCount(diamondLabel, profile->getDiamond());
 }

@@ -7,6 +7,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
 #include "menu/DialogMaskLayer.h"
@@ -146,9 +147,12 @@ void MagicShopLayer::buyClick(engine::Ref* sender) {
   int row = button ? button->getTag() - kFirstTag : -1;
   // Only the shop's own buttons call this; anything else buys nothing.
   if (row < 0 || row >= kRowCount) return;
-  changeDiamond(-kPrice);
   const Goods& goods = kGoods[row];
-  (profile->*goods.changeCount)((profile->*goods.count)() + 1);
+  // Both or neither: a purchase cut short must not take the diamonds alone.
+  engine::KeyValueStore::shared().transaction([&] {
+    changeDiamond(-kPrice);
+    (profile->*goods.changeCount)((profile->*goods.count)() + 1);
+  });
   umengEvent(goods.boughtEvent);
   refreshDiamondLabel();
 }

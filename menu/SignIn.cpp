@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/time/Clock.h"
 #include "menu/DialogMaskLayer.h"
 #include "menu/SignInRules.h"
@@ -76,12 +77,14 @@ void SignIn::addUI() {
 void SignIn::sureClick(engine::Ref*) {
   signin::CalendarDate tomorrow = signin::localDateAt(engine::wallTime(nullptr) + kSecondsPerDay);
   UserInfo* profile = UserInfo::sharedUserInfo();
-  profile->changeMonth(tomorrow.month);
-  profile->changeDay(tomorrow.day);
-  // The year goes last: a claim cut short between the writes leaves a date no
-  // later than tomorrow, so at worst the dialog comes again, never a lock-out.
-  profile->changeYear(tomorrow.year);
-  profile->changecontinuation(streakDay);
-  profile->addDiamond(signin::rewardForStreakDay(streakDay).diamonds);
+  // A claim lands whole or not at all: a month stored without its day would
+  // lock the player out for weeks, a date without its reward pays nothing.
+  engine::KeyValueStore::shared().transaction([&] {
+    profile->changeMonth(tomorrow.month);
+    profile->changeDay(tomorrow.day);
+    profile->changeYear(tomorrow.year);
+    profile->changecontinuation(streakDay);
+    profile->addDiamond(signin::rewardForStreakDay(streakDay).diamonds);
+  });
   removeFromParent();
 }

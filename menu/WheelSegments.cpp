@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/KeyValueStore.h"
 #include "profile/UserInfo.h"
 
 namespace wheel {
@@ -48,20 +49,23 @@ int prizeForRotation(int degrees) {
 void creditPrize(int prizeCode) {
   const Segment& prize = segment(prizeCode);
   UserInfo* profile = UserInfo::sharedUserInfo();
-  switch (prize.kind) {
-    case PrizeKind::Diamonds:
-      profile->addDiamond(prize.amount);
-      break;
-    case PrizeKind::Bomb:
-      profile->changeBomb(profile->getBomb() + prize.amount);
-      break;
-    case PrizeKind::Paint:
-      profile->changePaint(profile->getPaint() + prize.amount);
-      break;
-    case PrizeKind::Rainbow:
-      profile->changeRainBow(profile->getRainBow() + prize.amount);
-      break;
-  }
+  // A first read of a prop count stores the starting stock as well.
+  engine::KeyValueStore::shared().transaction([&] {
+    switch (prize.kind) {
+      case PrizeKind::Diamonds:
+        profile->addDiamond(prize.amount);
+        break;
+      case PrizeKind::Bomb:
+        profile->changeBomb(profile->getBomb() + prize.amount);
+        break;
+      case PrizeKind::Paint:
+        profile->changePaint(profile->getPaint() + prize.amount);
+        break;
+      case PrizeKind::Rainbow:
+        profile->changeRainBow(profile->getRainBow() + prize.amount);
+        break;
+    }
+  });
 }
 
 }  // namespace wheel

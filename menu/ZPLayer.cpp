@@ -5,6 +5,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/time/Action.h"
 #include "engine/time/Clock.h"
 #include "menu/DialogMaskLayer.h"
@@ -86,7 +87,6 @@ void ZPLayer::addWidgetUI() {
 void ZPLayer::buyClick(engine::Ref*) {
   UserInfo* profile = UserInfo::sharedUserInfo();
   if (profile->getDiamond() < wheel::kSpinPrice) return;
-  changeDiamond(-wheel::kSpinPrice);
   // A new turn takes the disc over from 0. Left running, an older turn would
   // keep writing the rotation, and the new one would start from wherever that
   // left it and stop on a prize it never drew.
@@ -96,13 +96,18 @@ void ZPLayer::buyClick(engine::Ref*) {
   int c = static_cast<int>(seededDraw() % wheel::kChanceScale);
   float angle = kWholeTurns;
   int e = static_cast<int>(seededDraw() % wheel::kSegmentDegrees);
-  int landing;
-  if (!profile->getZP()) {
-    landing = e + (wheel::kFirstSpinSegment - 1) * wheel::kSegmentDegrees;
-    profile->setZP(true);
-  } else {
-    landing = wheel::baseAngleForDraw(c) + e;
-  }
+  int landing = 0;
+  // The price and the first-spin flag together: a first spin cut short
+  // between them would be paid for and still count as the first.
+  engine::KeyValueStore::shared().transaction([&] {
+    changeDiamond(-wheel::kSpinPrice);
+    if (!profile->getZP()) {
+      landing = e + (wheel::kFirstSpinSegment - 1) * wheel::kSegmentDegrees;
+      profile->setZP(true);
+    } else {
+      landing = wheel::baseAngleForDraw(c) + e;
+    }
+  });
   angle += landing;
   turnsUnderWay.push_back(landing);
 

@@ -54,8 +54,12 @@ int MyStringTransform::readInfoWithKey(const std::string& entryName) {
   std::string stored = engine::KeyValueStore::shared().getStringForKey(storedKeyFor(entryName), "");
   if (!stored.empty()) return decodeStoredValue(stored);
   if (!isPropCount(entryName)) return 0;
-  saveInfo(1, "BombNumber");
-  saveInfo(1, "PaintNumber");
-  saveInfo(1, "RainbowNumber");
+  // All three or none: a stock cut short would be stored again at the next
+  // read, over a count the player has changed since.
+  engine::KeyValueStore::shared().transaction([] {
+    saveInfo(1, "BombNumber");
+    saveInfo(1, "PaintNumber");
+    saveInfo(1, "RainbowNumber");
+  });
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "menu/DialogMaskLayer.h"
 #include "profile/UserInfo.h"
@@ -65,16 +66,19 @@ void BackLayer::addWidgetUI() {
 void BackLayer::continueGame(engine::Ref*) {
   UserInfo* profile = UserInfo::sharedUserInfo();
   if (profile->getDiamond() < StageRules::kContinuePrice) return;
-  profile->addDiamond(-StageRules::kContinuePrice);
+  engine::KeyValueStore::shared().transaction([&] { profile->addDiamond(-StageRules::kContinuePrice); });
   if (myGame) myGame->doTmpLeavelAgian();
   removeFromParent();
 }
 
 void BackLayer::leaveGame(engine::Ref*) {
   UserInfo* profile = UserInfo::sharedUserInfo();
-  profile->changeLeavel(1);
-  profile->changeScore(0);
-  profile->changePointScore(StageRules::kTargetAfterLeaving);
+  // The saved game is replaced whole, as when it is saved.
+  engine::KeyValueStore::shared().transaction([&] {
+    profile->changeLeavel(1);
+    profile->changeScore(0);
+    profile->changePointScore(StageRules::kTargetAfterLeaving);
+  });
   profile->runScene = nullptr;
   engine::Director::getInstance().replaceScene(createFirstScene(), 1.0f);
   engine::log(engine::LogLevel::Info, "game", "will leave game");

@@ -6,6 +6,7 @@
 
 #include "app/PlatformBridge.h"
 #include "engine/director/Director.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
 #include "profile/UserInfo.h"
@@ -50,13 +51,17 @@ void GameRunScene::goToNextLeavel() {
 
 void GameRunScene::saveGame(float) {
   UserInfo* profile = UserInfo::sharedUserInfo();
-  profile->changeScore(score);
-  profile->changeLeavel(stage);
-  profile->changePointScore(targetScore);
-  if (score > highestScore) {
-    highestScore = score;
-    profile->changeHighestScore(highestScore);
-  }
+  // One saved game: a stage stored with another stage's target or score
+  // would be continued against the wrong target.
+  engine::KeyValueStore::shared().transaction([&] {
+    profile->changeScore(score);
+    profile->changeLeavel(stage);
+    profile->changePointScore(targetScore);
+    if (score > highestScore) {
+      highestScore = score;
+      profile->changeHighestScore(highestScore);
+    }
+  });
 }
 
 void GameRunScene::gameOver() {
