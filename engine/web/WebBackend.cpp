@@ -1,0 +1,306 @@
+#include "engine/web/WebBackend.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "WebPage.h"
+#include "engine/base/Log.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/media/AudioEngine.h"
+#include "engine/node/Node.h"
+#include "engine/render/Image.h"
+#include "engine/web/WebAudioEngine.h"
+
+namespace engine::web {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr int kMouseTouchId = 0;
+constexpr long kNoFinger = -1;
+
+// The page's callbacks (history, visibility) reach this backend.
+WebBackend* livePage = nullptr;
+
+double devicePixelRatio() {
+  double ratio = emscripten_get_device_pixel_ratio();
+  return ratio > 0 ? ratio : 1;
+}
+
+void cssSize(double* width, double* height) {
+  if (emscripten_get_element_css_size(kCanvas, width, height) != EMSCRIPTEN_RESULT_SUCCESS) *width = *height = 0;
+}
+
+int backingSide(double css, double ratio) { return std::max(1, static_cast<int>(std::lround(css * ratio))); }
+
+// 0xAARRGGBB (the rasteriser's) to the bytes R, G, B, A the canvas takes,
+// opaque: the page has nothing to show through.
+inline std::uint32_t canvasPixel(std::uint32_t argb) {
+  return 0xff000000u | (argb & 0x0000ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
+}
+
+}  // namespace
+
+// What the page's touch and mouse callbacks share.
+struct WebBackend::Input {
+  WebBackend* backend = nullptr;
+  long finger = kNoFinger;  // the browser's identifier of the finger that owns the gesture
+  int fingerTouchId = 0;    // the director's id for it
+  int nextTouchId = 1;
+  bool mouseDown = false;
+
+  // A point in the canvas's CSS pixels as device-frame pixels; false when it
+  // falls in the black bars.
+  bool toFrame(double cssX, double cssY, Vec2* framePixel) const {
+    const WebBackend& b = *backend;
+    if (b.cssWidth <= 0 || b.cssHeight <= 0) return false;
+    raster::FrameFit fit = raster::fitDirectorFrame(Director::getInstance(), b.width, b.height);
+    Vec2 target(static_cast<float>(cssX * b.width / b.cssWidth), static_cast<float>(cssY * b.height / b.cssHeight));
+    *framePixel = fit.targetToFrame(target);
+    return fit.isInsidePicture(target);
+  }
+
+  bool touch(TouchPhase phase, int id, double cssX, double cssY) const {
+    Vec2 pixel;
+    bool inside = toFrame(cssX, cssY, &pixel);
+    if (phase == TouchPhase::Began && !inside) return false;
+    Director::getInstance().queueTouch(phase, id, pixel);
+    return true;
+  }
+
+  static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* data) {
+    auto& in = *static_cast<Input*>(data);
+    for (int i = 0; i < event->numTouches; ++i) {
+      const EmscriptenTouchPoint& point = event->touches[i];
+      if (!point.isChanged) continue;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        // A second finger while one is down (or the mouse) is ignored, as the
+        // game's listeners follow one touch.
+        if (in.finger != kNoFinger || in.mouseDown) continue;
+        int id = in.nextTouchId++;
+        if (in.touch(TouchPhase::Began, id, point.targetX, point.targetY)) {
+          in.finger = point.identifier;
+          in.fingerTouchId = id;
+        }
+        continue;
+      }
+      if (point.identifier != in.finger) continue;
+      TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHMOVE    ? TouchPhase::Moved
+                         : type == EMSCRIPTEN_EVENT_TOUCHEND   ? TouchPhase::Ended
+                                                                 : TouchPhase::Cancelled;
+      in.touch(phase, in.fingerTouchId, point.targetX, point.targetY);
+      if (phase != TouchPhase::Moved) in.finger = kNoFinger;
+    }
+    // Handled: no scrolling, no zoom, and no mouse events made up from the touch.
+    return EM_TRUE;
+  }
+
+  static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* data) {
+    auto& in = *static_cast<Input*>(data);
+    switch (type) {
+      case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        if (event->button != 0 || in.mouseDown || in.finger != kNoFinger) return EM_FALSE;
+        in.mouseDown = in.touch(TouchPhase::Began, kMouseTouchId, event->targetX, event->targetY);
+        return EM_TRUE;
+      case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        if (!in.mouseDown) return EM_FALSE;
+        in.touch(TouchPhase::Moved, kMouseTouchId, event->targetX, event->targetY);
+        return EM_TRUE;
+      case EMSCRIPTEN_EVENT_MOUSEUP:
+        if (event->button != 0 || !in.mouseDown) return EM_FALSE;
+        in.mouseDown = false;
+        in.touch(TouchPhase::Ended, kMouseTouchId, event->targetX, event->targetY);
+        return EM_TRUE;
+      default: return EM_FALSE;
+    }
+  }
+
+  static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
+    if (std::strcmp(event->key, "Escape") != 0) return EM_FALSE;
+    if (!event->repeat) Director::getInstance().queueKey(KeyCode::Back, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE;
+  }
+
+  static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* data) {
+    static_cast<Input*>(data)->backend->resizePending = true;
+    return EM_FALSE;
+  }
+};
+
+WebBackend::WebBackend(bool virtualClock) : virtualClock(virtualClock), input(std::make_unique<Input>()) {
+  input->backend = this;
+}
+
+WebBackend::~WebBackend() {
+  emscripten_html5_remove_all_event_listeners();
+  if (livePage == this) livePage = nullptr;
+}
+
+Size WebBackend::measureBackingStore() {
+  double width = 0, height = 0;
+  cssSize(&width, &height);
+  double ratio = devicePixelRatio();
+  return Size(static_cast<float>(backingSide(width, ratio)), static_cast<float>(backingSide(height, ratio)));
+}
+
+bool WebBackend::open(const BackendConfig& config) {
+  cssSize(&cssWidth, &cssHeight);
+  if (cssWidth <= 0 || cssHeight <= 0) {
+    log(LogLevel::Error, "page", "the page has no canvas %s to draw on", kCanvas);
+    return false;
+  }
+  Size backing = measureBackingStore();
+  resizeTo(static_cast<int>(backing.width), static_cast<int>(backing.height));
+
+  Input* in = input.get();
+  emscripten_set_touchstart_callback(kCanvas, in, EM_TRUE, &Input::onTouch);
+  emscripten_set_touchmove_callback(kCanvas, in, EM_TRUE, &Input::onTouch);
+  emscripten_set_touchend_callback(kCanvas, in, EM_TRUE, &Input::onTouch);
+  emscripten_set_touchcancel_callback(kCanvas, in, EM_TRUE, &Input::onTouch);
+  emscripten_set_mousedown_callback(kCanvas, in, EM_TRUE, &Input::onMouse);
+  emscripten_set_mousemove_callback(kCanvas, in, EM_TRUE, &Input::onMouse);
+  emscripten_set_mouseup_callback(kCanvas, in, EM_TRUE, &Input::onMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, in, EM_TRUE, &Input::onKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, in, EM_TRUE, &Input::onKey);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, in, EM_FALSE, &Input::onResize);
+  livePage = this;
+  web_page_install();
+
+  if (config.withAudio) AudioEngine::setShared(std::make_unique<WebAudioEngine>());
+  return true;
+}
+
+void WebBackend::resizeTo(int newWidth, int newHeight) {
+  if (newWidth == width && newHeight == height) return;
+  width = newWidth;
+  height = newHeight;
+  std::size_t count = static_cast<std::size_t>(width) * height;
+  frame.assign(count, 0xff000000u);
+  rgba.assign(count, 0xff000000u);
+  web_canvas_resize(width, height);
+  counters.backingWidth = width;
+  counters.backingHeight = height;
+  mustRepaint = true;
+}
+
+void WebBackend::pollEvents(Director&) {
+  if (!resizePending) return;
+  resizePending = false;
+  cssSize(&cssWidth, &cssHeight);
+  if (cssWidth <= 0 || cssHeight <= 0) return;  // hidden or collapsed: keep the last size
+  Size backing = measureBackingStore();
+  resizeTo(static_cast<int>(backing.width), static_cast<int>(backing.height));
+}
+
+void WebBackend::present(Director& director) {
+  pollEvents(director);
+  std::uint64_t revision = Node::getVisualRevision();
+  bool busy = director.isAnimationRunning() && director.secondsUntilBusy() <= 0;
+  if (shown && !mustRepaint && !busy && revision == drawnRevision) return;
+  drawnRevision = revision;
+  raster::PixelTarget target{frame.data(), width, height, width};
+  const std::vector<raster::PixelRect>& changed = raster::drawDirectorFrame(director, renderer, target, mustRepaint);
+  mustRepaint = false;
+  if (!changed.empty()) copyToCanvas(changed);
+  if (!shown && director.getRunningScene()) {
+    shown = true;
+    web_first_frame();
+  }
+}
+
+void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
+  std::vector<int> rects;
+  rects.reserve(changed.size() * 4);
+  for (const raster::PixelRect& r : changed) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      const std::uint32_t* from = frame.data() + static_cast<std::size_t>(y) * width + r.x;
+      std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width + r.x;
+      for (int x = 0; x < r.width; ++x) to[x] = canvasPixel(from[x]);
+    }
+    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
+    counters.pixelsPainted += static_cast<std::uint64_t>(r.width) * r.height;
+  }
+  web_canvas_put(rgba.data(), width, height, rects.data(), static_cast<int>(changed.size()));
+  ++counters.framesPresented;
+}
+
+std::vector<unsigned char> WebBackend::framePng(Director& director) {
+  present(director);
+  png_image info;
+  std::memset(&info, 0, sizeof info);
+  info.version = PNG_IMAGE_VERSION;
+  info.width = static_cast<png_uint_32>(width);
+  info.height = static_cast<png_uint_32>(height);
+  info.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&info, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+  std::vector<unsigned char> bytes(size);
+  if (!png_image_write_to_memory(&info, bytes.data(), &size, 0, rgba.data(), 0, nullptr)) {
+    log(LogLevel::Warning, "render", "cannot encode the frame: %s", info.message);
+    return {};
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+bool WebBackend::screenshot(Director& director, const std::string& pngPath) {
+  present(director);
+  Image image;
+  image.width = width;
+  image.height = height;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba.data());
+  image.rgba.assign(bytes, bytes + rgba.size() * 4);
+  return savePng(image, pngPath);
+}
+
+Vec2 WebBackend::designToTarget(Director& director, Vec2 design) const {
+  return raster::fitDirectorFrame(director, width, height).designToTarget(design);
+}
+
+void WebBackend::backGesture() {
+  Director& director = Director::getInstance();
+  director.queueKey(KeyCode::Back, true);
+  director.queueKey(KeyCode::Back, false);
+}
+
+void WebBackend::pageVisibility(bool visible) {
+  if (visible) {
+    enterForeground();
+  } else {
+    enterBackground();
+  }
+}
+
+void WebBackend::enterBackground() {
+  if (inBackground) return;
+  inBackground = true;
+  web_audio_page_visible(0);
+  if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void WebBackend::enterForeground() {
+  if (!inBackground) return;
+  inBackground = false;
+  mustRepaint = true;
+  web_audio_page_visible(1);
+  if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+}  // namespace engine::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_on_back() {
+  if (engine::web::livePage) engine::web::livePage->backGesture();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_on_visibility(int visible) {
+  if (engine::web::livePage) engine::web::livePage->pageVisibility(visible != 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+#pragma once
+// The JavaScript functions of library_web.js, as C++ sees them. Internal to
+// the web backend. Strings are UTF-8; pointers handed back were allocated with
+// malloc and are the caller's to free.
+
+#include <cstddef>
+
+extern "C" {
+double web_file_size(const char* path);
+unsigned char* web_file_read(const char* path, std::size_t* size);
+
+// *status: 0 found, 1 missing, 2 storage unusable.
+char* web_storage_get(const char* key, int* status);
+int web_storage_set(const char* key, const char* value);
+int web_storage_remove(const char* key);
+char* web_storage_keys();
+
+void web_canvas_resize(int width, int height);
+void web_canvas_put(const void* rgba, int width, int height, const int* rects, int count);
+
+void web_page_install();
+void web_first_frame();
+void web_announce_event(const char* name);
+void web_announce_toast(const char* text);
+
+void web_audio_start();
+void web_audio_preload(const char* path);
+void web_audio_play_music(const char* path, int loop);
+void web_audio_stop_music(int release);
+void web_audio_play_effect(const char* path, int loop, float pitch, float pan, float gain);
+void web_audio_page_visible(int visible);
+}

@@ -1,0 +1,329 @@
+// The browser's side of the engine's web backend, linked with --js-library.
+// Each function here is called from C++ (engine/web/*.cpp) through an extern
+// "C" declaration of the same name.
+//
+// - Content files come from the page's file store (Module.starfallFiles, made
+//   by the site's loader): what it has downloaded, else one synchronous
+//   request, counted as late.
+// - The key-value store is window.localStorage; every call reports failure
+//   instead of throwing, since private modes and full quotas throw.
+// - Sound is Web Audio: the browser decodes the Ogg files.
+// - Calls back into C++ go through the module's exported web_on_* functions.
+
+var LibraryStarfallWeb = {
+  $StarfallWeb__deps: ['malloc'],
+  $StarfallWeb: {
+    // "/res/a.png" -> "res/a.png": content paths are the site's own URLs.
+    url: function(pointer) {
+      var path = UTF8ToString(pointer);
+      return path.charAt(0) === '/' ? path.substring(1) : path;
+    },
+    // A copy in wasm memory the caller frees.
+    newString: function(text) {
+      var size = lengthBytesUTF8(text) + 1;
+      var pointer = _malloc(size);
+      stringToUTF8(text, pointer, size);
+      return pointer;
+    },
+    files: function() {
+      var store = Module['starfallFiles'];
+      if (!store) throw new Error('starfall: the page made no file store (Module.starfallFiles)');
+      return store;
+    },
+    storage: function() {
+      // Reading the property itself throws where storage is disabled.
+      return window.localStorage;
+    },
+    canvas: function() {
+      return Module['canvas'] || document.getElementById('canvas');
+    },
+    picture: null,  // {context, image, buffer, pointer, width, height}
+  },
+
+  // --- content files ---------------------------------------------------------
+
+  web_file_size__deps: ['$StarfallWeb'],
+  web_file_size: function(path) {
+    var size = StarfallWeb.files().size(StarfallWeb.url(path));
+    return size === undefined ? -1 : size;
+  },
+
+  web_file_read__deps: ['$StarfallWeb', 'malloc'],
+  web_file_read: function(path, sizeOut) {
+    var bytes = StarfallWeb.files().readNow(StarfallWeb.url(path));
+    if (!bytes) return 0;
+    var pointer = _malloc(Math.max(bytes.length, 1));
+    HEAPU8.set(bytes, pointer);
+    HEAPU32[sizeOut >> 2] = bytes.length;
+    return pointer;
+  },
+
+  // --- localStorage ----------------------------------------------------------
+
+  // The value, or 0 with *status 1 (missing) or 2 (storage unusable).
+  web_storage_get__deps: ['$StarfallWeb'],
+  web_storage_get: function(key, status) {
+    try {
+      var value = StarfallWeb.storage().getItem(UTF8ToString(key));
+      HEAP32[status >> 2] = value === null ? 1 : 0;
+      return value === null ? 0 : StarfallWeb.newString(value);
+    } catch (e) {
+      HEAP32[status >> 2] = 2;
+      return 0;
+    }
+  },
+
+  web_storage_set__deps: ['$StarfallWeb'],
+  web_storage_set: function(key, value) {
+    try {
+      StarfallWeb.storage().setItem(UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  web_storage_remove__deps: ['$StarfallWeb'],
+  web_storage_remove: function(key) {
+    try {
+      StarfallWeb.storage().removeItem(UTF8ToString(key));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // Every key as a JSON array, or 0 when storage is unusable.
+  web_storage_keys__deps: ['$StarfallWeb'],
+  web_storage_keys: function() {
+    try {
+      var storage = StarfallWeb.storage();
+      var keys = [];
+      for (var i = 0; i < storage.length; i++) keys.push(storage.key(i));
+      return StarfallWeb.newString(JSON.stringify(keys));
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // --- the canvas ------------------------------------------------------------
+
+  web_canvas_resize__deps: ['$StarfallWeb'],
+  web_canvas_resize: function(width, height) {
+    var canvas = StarfallWeb.canvas();
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    StarfallWeb.picture = null;
+  },
+
+  // Copies rectangles [x, y, w, h] x count of the RGBA picture at `pixels`
+  // onto the canvas. One ImageData over wasm memory serves every frame; it is
+  // made again when memory grows (the old buffer is then detached) or the
+  // picture moves or changes size.
+  web_canvas_put__deps: ['$StarfallWeb'],
+  web_canvas_put: function(pixels, width, height, rects, count) {
+    var p = StarfallWeb.picture;
+    if (!p || p.buffer !== HEAPU8.buffer || p.pointer !== pixels || p.width !== width || p.height !== height) {
+      var canvas = StarfallWeb.canvas();
+      var context = (p && p.context) || canvas.getContext('2d', {alpha: false});
+      var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+      p = StarfallWeb.picture = {context: context, image: new ImageData(view, width, height),
+                                 buffer: HEAPU8.buffer, pointer: pixels, width: width, height: height};
+    }
+    for (var i = 0; i < count; i++) {
+      var r = (rects >> 2) + 4 * i;
+      p.context.putImageData(p.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+  },
+
+  // --- the page --------------------------------------------------------------
+
+  // The back gesture: one history entry of our own, so going back lands on
+  // this page again as a popstate (the game's back key) instead of leaving.
+  web_page_install__deps: ['$StarfallWeb'],
+  web_page_install: function() {
+    var push = function() { history.pushState({starfall: true}, ''); };
+    push();
+    window.addEventListener('popstate', function() {
+      Module['_web_on_back']();
+      push();
+    });
+    var visible = function(shown) { Module['_web_on_visibility'](shown ? 1 : 0); };
+    document.addEventListener('visibilitychange', function() { visible(!document.hidden); });
+    window.addEventListener('pagehide', function() { visible(false); });
+    window.addEventListener('pageshow', function() { if (!document.hidden) visible(true); });
+  },
+
+  web_first_frame: function() {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+  },
+
+  web_announce_event: function(name) {
+    var text = UTF8ToString(name);
+    console.log('starfall event: ' + text);
+    window.dispatchEvent(new CustomEvent('starfall-event', {detail: {name: text}}));
+  },
+
+  web_announce_toast: function(text) {
+    window.dispatchEvent(new CustomEvent('starfall-toast', {detail: {text: UTF8ToString(text)}}));
+  },
+
+  // --- sound -----------------------------------------------------------------
+
+  $StarfallAudio__deps: ['$StarfallWeb'],
+  $StarfallAudio: {
+    context: null,
+    unlocked: false,       // a gesture has resumed the context once
+    pageVisible: true,
+    buffers: {},           // url -> Promise of an AudioBuffer (null when it could not be decoded)
+    musicName: null,
+    musicNode: null,
+    musicTurn: 0,          // bumped by every start and stop, so a late decode of old music stays silent
+    played: [],
+    // Effects asked for while their file still decodes start when it is
+    // ready, unless they would sound this much later than asked.
+    lateEffectSeconds: 0.5,
+
+    start: function() {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      StarfallAudio.context = new Context();
+      // Browsers let sound start only from a gesture; until one comes the
+      // context stays suspended and nothing plays.
+      var unlock = function() {
+        if (!StarfallAudio.pageVisible) return;
+        StarfallAudio.context.resume().then(function() {
+          if (StarfallAudio.context.state !== 'running') return;
+          StarfallAudio.unlocked = true;
+          ['pointerdown', 'touchend', 'keydown'].forEach(function(type) {
+            window.removeEventListener(type, unlock, true);
+          });
+        }, function() {});
+      };
+      ['pointerdown', 'touchend', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, unlock, true);
+      });
+    },
+
+    name: function(url) {
+      return url.substring(url.lastIndexOf('/') + 1);
+    },
+
+    load: function(url) {
+      if (!StarfallAudio.buffers[url]) {
+        var context = StarfallAudio.context;
+        StarfallAudio.buffers[url] = StarfallWeb.files().get(url).then(function(bytes) {
+          // decodeAudioData takes its buffer away: hand it a copy.
+          var copy = bytes.slice().buffer;
+          return new Promise(function(resolve, reject) { context.decodeAudioData(copy, resolve, reject); });
+        }).catch(function(error) {
+          console.warn('starfall: cannot play ' + url + ': ' + (error && error.message ? error.message : error));
+          return null;
+        });
+      }
+      return StarfallAudio.buffers[url];
+    },
+
+    playMusic: function(url, loop) {
+      StarfallAudio.stopMusic(false);
+      var turn = ++StarfallAudio.musicTurn;
+      StarfallAudio.musicName = StarfallAudio.name(url);
+      StarfallAudio.load(url).then(function(buffer) {
+        if (!buffer || turn !== StarfallAudio.musicTurn) return;
+        var context = StarfallAudio.context;
+        var source = context.createBufferSource();
+        source.buffer = buffer;
+        source.loop = loop;
+        source.connect(context.destination);
+        // A suspended context holds the music at its start until it resumes.
+        source.start();
+        StarfallAudio.musicNode = source;
+      });
+    },
+
+    stopMusic: function(release) {
+      StarfallAudio.musicTurn++;
+      if (StarfallAudio.musicNode) {
+        try { StarfallAudio.musicNode.stop(); } catch (e) {}
+        StarfallAudio.musicNode.disconnect();
+        StarfallAudio.musicNode = null;
+      }
+      if (release && StarfallAudio.musicName) {
+        for (var url in StarfallAudio.buffers) {
+          if (StarfallAudio.name(url) === StarfallAudio.musicName) delete StarfallAudio.buffers[url];
+        }
+      }
+      StarfallAudio.musicName = null;
+    },
+
+    playEffect: function(url, loop, pitch, pan, gain) {
+      var context = StarfallAudio.context;
+      if (!context || context.state !== 'running') return;
+      var asked = context.currentTime;
+      StarfallAudio.load(url).then(function(buffer) {
+        if (!buffer || context.state !== 'running') return;
+        if (context.currentTime - asked > StarfallAudio.lateEffectSeconds) return;
+        var source = context.createBufferSource();
+        source.buffer = buffer;
+        source.loop = loop;
+        source.playbackRate.value = pitch;
+        var volume = context.createGain();
+        volume.gain.value = gain;
+        var last = volume;
+        source.connect(volume);
+        if (context.createStereoPanner) {
+          var panner = context.createStereoPanner();
+          panner.pan.value = pan;
+          volume.connect(panner);
+          last = panner;
+        }
+        last.connect(context.destination);
+        source.onended = function() { source.disconnect(); };
+        source.start();
+        StarfallAudio.played.push(StarfallAudio.name(url));
+      });
+    },
+  },
+
+  web_audio_start__deps: ['$StarfallAudio'],
+  web_audio_start: function() {
+    StarfallAudio.start();
+    Module['starfallAudio'] = {
+      get contextState() { return StarfallAudio.context ? StarfallAudio.context.state : 'unavailable'; },
+      played: StarfallAudio.played,
+      get music() { return StarfallAudio.musicName; },
+    };
+  },
+
+  web_audio_preload__deps: ['$StarfallAudio', '$StarfallWeb'],
+  web_audio_preload: function(path) {
+    if (StarfallAudio.context) StarfallAudio.load(StarfallWeb.url(path));
+  },
+
+  web_audio_play_music__deps: ['$StarfallAudio', '$StarfallWeb'],
+  web_audio_play_music: function(path, loop) {
+    if (StarfallAudio.context) StarfallAudio.playMusic(StarfallWeb.url(path), !!loop);
+  },
+
+  web_audio_stop_music__deps: ['$StarfallAudio'],
+  web_audio_stop_music: function(release) {
+    if (StarfallAudio.context) StarfallAudio.stopMusic(!!release);
+  },
+
+  web_audio_play_effect__deps: ['$StarfallAudio', '$StarfallWeb'],
+  web_audio_play_effect: function(path, loop, pitch, pan, gain) {
+    StarfallAudio.playEffect(StarfallWeb.url(path), !!loop, pitch, pan, gain);
+  },
+
+  // A hidden page is silent, as a phone's game in the background.
+  web_audio_page_visible__deps: ['$StarfallAudio'],
+  web_audio_page_visible: function(visible) {
+    StarfallAudio.pageVisible = !!visible;
+    var context = StarfallAudio.context;
+    if (!context) return;
+    if (!visible) context.suspend().catch(function() {});
+    else if (StarfallAudio.unlocked) context.resume().catch(function() {});
+  },
+};
+
+mergeInto(LibraryManager.library, LibraryStarfallWeb);

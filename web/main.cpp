@@ -1,0 +1,214 @@
+// The web page's host: starts the engine as the phone's host glue does (a
+// view of the screen's size, then the game's application) on the browser's
+// store, fonts, content files and sound, and runs it from the browser's frame
+// callback. The page's loader (shell/loader.js) calls main once the files the
+// first screen needs are downloaded.
+//
+// Arguments, from the page's address: --test runs the game on the virtual
+// clock, frames advancing only through the test hook's commands, exactly as
+// `starfall --headless` steps them; --clock EPOCH fixes the wall clock at start.
+//
+// The test hook (starfall_* below, wrapped as window.starfall by the loader)
+// runs the desktop runner's script lines one at a time.
+
+#include <emscripten/emscripten.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "desktop/AudioRecorder.h"
+#include "desktop/Runner.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/storage/Base64.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/text/FontLocator.h"
+#include "engine/time/Clock.h"
+#include "engine/web/LocalStorageKeyValueStore.h"
+#include "engine/web/WebBackend.h"
+#include "engine/web/WebResourceSource.h"
+#include "web/WebBridge.h"
+
+namespace {
+
+// A page cannot close its own tab.
+constexpr const char* kCloseTheTab = "请关闭浏览器标签页退出游戏";
+// Where the site's fonts go for FreeType, which opens fonts by file name.
+constexpr const char* kFontFolder = "/fonts";
+
+struct Page {
+  std::unique_ptr<engine::web::WebBackend> backend;
+  std::unique_ptr<desktop::Runner> runner;
+  bool virtualClock = false;
+  int commandLines = 0;
+  bool storageProblemShown = false;
+};
+
+Page page;
+
+struct Arguments {
+  bool test = false;
+  std::optional<std::int64_t> clock;
+};
+
+Arguments parseArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--test") {
+      arguments.test = true;
+    } else if (word == "--clock" && i + 1 < argc) {
+      const char* text = argv[++i];
+      char* end = nullptr;
+      errno = 0;
+      long long epoch = std::strtoll(text, &end, 10);
+      if (errno != 0 || end == text || *end != '\0') {
+        engine::log(engine::LogLevel::Warning, "page", "ignoring the clock '%s': not a whole number of seconds", text);
+      } else {
+        arguments.clock = epoch;
+      }
+    }
+  }
+  return arguments;
+}
+
+// The fonts the site ships, in the desktop's order of preference (the list the
+// build wrote), copied where FreeType can open them.
+void installBundledFonts() {
+  std::vector<engine::FontFile> fonts;
+  engine::FileUtils& files = engine::FileUtils::shared();
+  auto list = files.readText("fonts/fonts.txt");
+  std::error_code error;
+  std::filesystem::create_directories(kFontFolder, error);
+  std::istringstream names(list.value_or(""));
+  std::string name;
+  while (std::getline(names, name)) {
+    if (name.empty() || name.find('/') != std::string::npos) continue;
+    auto bytes = files.readData("fonts/" + name);
+    if (!bytes) continue;
+    std::string path = std::string(kFontFolder) + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    fonts.push_back({path, 0});
+  }
+  if (fonts.empty()) engine::log(engine::LogLevel::Warning, "page", "the site has no fonts: text will not show");
+  engine::FontLocator::setShared(std::make_unique<engine::FixedFontLocator>(std::move(fonts)));
+}
+
+// Once, when the store finds it cannot keep progress.
+void noticeStorageProblem() {
+  if (page.storageProblemShown) return;
+  std::string problem = engine::KeyValueStore::shared().persistenceProblem();
+  if (problem.empty()) return;
+  page.storageProblemShown = true;
+  web::showHostToast(problem);
+}
+
+void frame() {
+  engine::Director& director = engine::Director::getInstance();
+  if (page.virtualClock) {
+    // Time stands still between commands; only a resize or the first frame
+    // has anything to show.
+    page.backend->present(director);
+  } else {
+    page.runner->frame();
+  }
+  noticeStorageProblem();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments = parseArguments(argc, argv);
+  page.virtualClock = arguments.test;
+
+  engine::FileUtils::shared().setResourceRoot("/res");
+  engine::ResourceSource::setShared(std::make_unique<engine::web::WebResourceSource>());
+  engine::KeyValueStore::setShared(std::make_unique<engine::web::LocalStorageKeyValueStore>());
+  installBundledFonts();
+  if (arguments.clock) engine::Clock::shared().fixWallClock(*arguments.clock);
+
+  page.backend = std::make_unique<engine::web::WebBackend>(arguments.test);
+  engine::BackendConfig config;
+  config.framePixels = engine::web::WebBackend::measureBackingStore();
+  if (!page.backend->open(config)) return 2;
+  desktop::installAudioRecorder();
+
+  // As on the phone, the view exists before the game's application starts.
+  engine::Director& director = engine::Director::getInstance();
+  director.setOpenGLView(engine::GLView::createWithFrameSize("Starfall", config.framePixels));
+  // The menu's back key ends the game on a phone; here it says how to leave.
+  director.setEndRefusal([] { web::showHostToast(kCloseTheTab); });
+  auto* app = new AppDelegate();  // lives as long as the page, as on the phone
+  app->applicationDidFinishLaunching();
+
+  page.runner = std::make_unique<desktop::Runner>(*page.backend);
+  emscripten_set_main_loop(frame, 0, false);
+  return 0;
+}
+
+// --- the test hook ------------------------------------------------------------
+
+extern "C" {
+
+// Runs one script line; returns what the native runner prints for it on
+// standard output (a dump's JSON line), "" for most commands, or its
+// "error: line N: ..." line. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* starfall_command(const char* line) {
+  static std::string answer;
+  int lineNumber = ++page.commandLines;
+  try {
+    desktop::Runner::LineOutcome outcome = page.runner->runLine(line ? line : "", lineNumber);
+    answer = outcome.kind == desktop::Runner::LineOutcome::Kind::Failed ? outcome.error : outcome.output;
+  } catch (const std::exception& error) {
+    answer = "error: line " + std::to_string(lineNumber) + ": " + error.what();
+  } catch (...) {
+    answer = "error: line " + std::to_string(lineNumber) + ": the command failed";
+  }
+  // The canvas shows what the command did.
+  page.backend->present(engine::Director::getInstance());
+  return answer.c_str();
+}
+
+// Backing-store pixels of a design point, as JSON {x, y}.
+EMSCRIPTEN_KEEPALIVE const char* starfall_design_to_target(float x, float y) {
+  static std::string answer;
+  engine::Vec2 target = page.backend->designToTarget(engine::Director::getInstance(), engine::Vec2(x, y));
+  char text[96];
+  std::snprintf(text, sizeof text, "{\"x\":%.9g,\"y\":%.9g}", target.x, target.y);
+  answer = text;
+  return answer.c_str();
+}
+
+// The whole backing store as Base64 PNG ("" when it cannot be encoded).
+EMSCRIPTEN_KEEPALIVE const char* starfall_shot() {
+  static std::string answer;
+  std::vector<unsigned char> png = page.backend->framePng(engine::Director::getInstance());
+  answer = engine::base64Encode(png.data(), png.size());
+  return answer.c_str();
+}
+
+// {framesPresented, pixelsPainted, backingWidth, backingHeight} as JSON.
+EMSCRIPTEN_KEEPALIVE const char* starfall_stats() {
+  static std::string answer;
+  const engine::web::WebBackend::Stats& stats = page.backend->stats();
+  answer = "{\"framesPresented\":" + std::to_string(stats.framesPresented) +
+           ",\"pixelsPainted\":" + std::to_string(stats.pixelsPainted) +
+           ",\"backingWidth\":" + std::to_string(stats.backingWidth) +
+           ",\"backingHeight\":" + std::to_string(stats.backingHeight) + "}";
+  return answer.c_str();
+}
+
+}  // extern "C"
