@@ -36,12 +36,17 @@ bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
 void KeyValueStore::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
 
 void KeyValueStore::transaction(const std::function<void()>& writes) {
-  if (transactionDepth++ > 0) {
-    writes();  // joins the outer transaction, which commits or rolls back for both
-    --transactionDepth;
+  if (transactionDepth > 0) {
+    // Joins the outer transaction, which commits or rolls back for both.
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{++transactionDepth};
+    writes();
     return;
   }
   beginBatch();
+  transactionDepth = 1;
   try {
     writes();
   } catch (...) {

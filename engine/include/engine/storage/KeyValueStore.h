@@ -49,8 +49,11 @@ class KeyValueStore {
   virtual std::vector<std::pair<std::string, std::string>> entries() = 0;
 
   // Runs `writes`; the sets made inside land together or not at all, and are
-  // durable before this returns. If `writes` throws, none of them land. Reads inside see the sets made so far. A
-  // transaction started inside another joins it: the outermost one commits.
+  // durable before this returns. If `writes` throws, none of them land; nor
+  // do they when the store cannot keep one of them (a failed set or read, a
+  // process killed half-way). Reads inside see the sets made so far. A
+  // transaction started inside another joins it: the outermost one commits,
+  // so an inner one whose throw the outer writes catch is not undone.
   void transaction(const std::function<void()>& writes);
   bool isInTransaction() const { return transactionDepth > 0; }
 
