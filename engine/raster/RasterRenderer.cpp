@@ -1,5 +1,7 @@
 #include "engine/raster/RasterRenderer.h"
 
+#include <algorithm>
+
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/raster/FrameRecorder.h"
@@ -62,10 +64,17 @@ void RasterRenderer::drawTriangles(Texture* texture, const Vertex* vertices, std
 
 void RasterRenderer::State::paint(const PixelRect& region) {
   const RecordedFrame& frame = recorder.frame();
-  Clip clip{region.x, region.y, region.x + region.width, region.y + region.height};
+  Clip whole{region.x, region.y, region.x + region.width, region.y + region.height};
+  // Only the device frame's picture is drawn into: the bars beside it (a
+  // window or page of another shape) stay black, whatever the scene puts
+  // beyond its visible size.
+  const PixelRect& picture = recorder.fit().picture;
+  Clip clip{std::max(whole.x0, picture.x), std::max(whole.y0, picture.y),
+            std::min(whole.x1, picture.x + picture.width), std::min(whole.y1, picture.y + picture.height)};
+  bool inPicture = clip.x0 == whole.x0 && clip.y0 == whole.y0 && clip.x1 == whole.x1 && clip.y1 == whole.y1;
   bool covered = false;
   for (const DrawCommand& command : frame.commands) {
-    if (!overlaps(command.bounds, region)) continue;
+    if (!inPicture || !overlaps(command.bounds, region)) continue;
     // An opaque picture over the whole region (a background) makes clearing it first pointless.
     if (command.isRectangle && command.blend == Blend::Copy) {
       Clip c = coverage(command.rectangle);
@@ -73,7 +82,9 @@ void RasterRenderer::State::paint(const PixelRect& region) {
     }
     break;
   }
-  if (!covered) fill(target, clip, kOpaqueBlack);
+  if (!covered) fill(target, whole, kOpaqueBlack);
+  stats.paintedPixels += static_cast<std::size_t>(region.width) * region.height;
+  if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
 
   for (const DrawCommand& command : frame.commands) {
     if (!overlaps(command.bounds, region)) continue;
@@ -86,7 +97,6 @@ void RasterRenderer::State::paint(const PixelRect& region) {
                           frame.indices.data() + command.firstIndex, command.indexCount, command.blend);
     ++stats.triangleBatches;
   }
-  stats.paintedPixels += static_cast<std::size_t>(region.width) * region.height;
 }
 
 const std::vector<PixelRect>& RasterRenderer::endFrame() {

@@ -201,4 +201,32 @@ TEST_F(RasterRendererTest, ATargetWithoutRoomDrawsNothingAndTheNextIsPaintedWhol
   }
 }
 
+// A page or window of another shape than the device frame: the frame sits in
+// the middle and the bars beside it stay black, though the scene holds
+// pictures beyond its visible width and one of them moves.
+TEST_F(RasterRendererTest, TheBarsBesideTheFrameStayBlackWhateverLiesBeyondTheVisibleSize) {
+  constexpr int kWide = 2 * kWidth;  // the 640 x 960 frame at one pixel a unit, centred: bars 320 wide
+  for (float x : {-40.0f, 680.0f}) {
+    Sprite* outside = Sprite::createWithTexture(solidTexture(64, 64, Color4B{0, 255, 0, 255}));
+    outside->setPosition(x, 480);
+    scene()->addChild(outside);
+  }
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWide) * kHeight, kUntouched);
+  PixelTarget wide{pixels.data(), kWide, kHeight, kWide};
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "after a move inside the frame" : "the first frame");
+    if (moved) mover->setPosition(0, 300);
+    draw(wide);
+    std::size_t notBlack = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWide; ++x) {
+        if (x >= kWidth / 2 && x < kWidth / 2 + kWidth) continue;
+        notBlack += at(wide, x, y) != 0xff000000u;
+      }
+    }
+    EXPECT_EQ(notBlack, 0u);
+    EXPECT_NE(at(wide, kWidth / 2 + 10, 960 - 310), 0xff000000u) << "the frame itself is drawn";
+  }
+}
+
 }  // namespace
