@@ -150,7 +150,14 @@ const std::vector<std::uint32_t>& straightOf(Picture& picture) {
 }
 
 // First pixel whose centre is at or right of edge: centres x + 0.5 >= edge.
-inline int firstCentreFrom(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
+// Coordinates far outside any target (a runaway particle, a broken file) are
+// held at ±2^24 before they become ints; NaN counts as far to the left.
+inline int firstCentreFrom(float edge) {
+  float centre = std::ceil(edge - 0.5f);
+  if (!(centre > -16777216.0f)) return -(1 << 24);
+  if (centre > 16777216.0f) return 1 << 24;
+  return static_cast<int>(centre);
+}
 
 Clip intersect(const Clip& a, const Clip& b) {
   return Clip{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -163,6 +170,7 @@ Clip bounded(const PixelTarget& target, const Clip& clip) {
 inline int texelIndex(float coordinate, int size) {
   float t = coordinate * static_cast<float>(size);
   if (!(t > 0)) return 0;  // also NaN
+  if (t >= static_cast<float>(size)) return size - 1;
   int i = static_cast<int>(t);
   return i >= size ? size - 1 : i;
 }
@@ -320,7 +328,9 @@ Gradient gradientOf(const Corner& p0, const Corner& p1, const Corner& p2, float 
 inline float edgeAt(const Corner& a, const Corner& b, float yc) { return a.x + (yc - a.y) * ((b.x - a.x) / (b.y - a.y)); }
 
 inline std::uint8_t channel(float value) {
-  return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+  float rounded = value + 0.5f;
+  if (!(rounded > 0)) return 0;  // also NaN
+  return rounded < 255 ? static_cast<std::uint8_t>(rounded) : 255;
 }
 
 }  // namespace
@@ -426,8 +436,8 @@ void shadedRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient* g, 
     std::uint32_t s = 0xFFFFFFFFu;
     if (pixels) {
       float tu = g[0].at(xc, yc), tv = g[1].at(xc, yc);
-      int tx = std::min(static_cast<int>(tu > 0 ? tu : 0), width - 1);
-      int ty = std::min(static_cast<int>(tv > 0 ? tv : 0), height - 1);
+      int tx = static_cast<int>(std::min(tu > 0 ? tu : 0.0f, static_cast<float>(width - 1)));
+      int ty = static_cast<int>(std::min(tv > 0 ? tv : 0.0f, static_cast<float>(height - 1)));
       s = pixels[static_cast<std::ptrdiff_t>(ty) * width + tx];
     }
     if (blend == Blend::Premultiplied) {
