@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "desktop/Dump.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct BridgeState {
   std::string eventLogPath;
+  bool eventLogRefused = false;  // warned once, not at every event
   std::vector<std::string> events;
   std::vector<std::string> toasts;
 };
@@ -25,9 +27,14 @@ BridgeState& state() {
 
 void appendLine(const std::string& path, const std::string& line) {
   if (path.empty()) return;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Never followed: a link would have the game append to whatever it names.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    engine::log(engine::LogLevel::Warning, "events", "cannot append to %s: %s", path.c_str(), std::strerror(errno));
+    if (!state().eventLogRefused) {
+      state().eventLogRefused = true;
+      engine::log(engine::LogLevel::Warning, "events", "cannot append to %s: %s", path.c_str(),
+                  errno == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(errno));
+    }
     return;
   }
   std::string text = line + "\n";

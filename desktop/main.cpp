@@ -2,6 +2,7 @@
 // of the device's screen size, then the game's application) and runs it in a
 // window, off-screen or headless, optionally from a script.
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,13 +12,17 @@
 #include "desktop/DesktopBridge.h"
 #include "desktop/Options.h"
 #include "desktop/Runner.h"
+#include "desktop/StorageNotice.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/native/DataDirectory.h"
 #include "engine/native/NativePlatform.h"
+#include "engine/native/ProfileLock.h"
 #include "engine/platform/Backend.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/time/Clock.h"
 #include "desktop/Platform.h"
 
@@ -41,7 +46,22 @@ int main(int argc, char** argv) {
     std::cerr << "error: cannot use the data folder " << dataDirectory << ": " << whyNot << "\n";
     return 2;
   }
+  // Held until the process ends. Two games on one profile would each spend
+  // the diamonds the other had already spent.
+  static engine::native::ProfileLock profileLock =
+      engine::native::ProfileLock::take(dataDirectory, std::chrono::seconds(2));
+  if (profileLock.state() == engine::native::ProfileLock::State::HeldElsewhere) {
+    std::cerr << "error: another Starfall is already using the data folder " << dataDirectory << "\n";
+    return 2;
+  }
+  if (profileLock.state() == engine::native::ProfileLock::State::Unavailable) {
+    engine::log(engine::LogLevel::Warning, "profile", "%s; a second game on this data folder would not be stopped",
+                profileLock.whyNot().c_str());
+  }
   engine::native::installNativePlatform(dataDirectory);
+  // Opened now, so that a store that cannot keep progress is known (and
+  // logged) before the first screen.
+  engine::KeyValueStore::shared().reopen();
   desktop::setEventLogFolder(dataDirectory);
   if (options->clockEpoch) engine::Clock::shared().fixWallClock(*options->clockEpoch);
 
@@ -66,6 +86,7 @@ int main(int argc, char** argv) {
   director.setOpenGLView(engine::GLView::createWithFrameSize("Starfall", config.framePixels));
   auto* app = new AppDelegate();  // lives until the process ends, as on the phone
   app->applicationDidFinishLaunching();
+  desktop::noticeUnsavedProgress();
 
   desktop::Runner runner(*backend);
   int status = 0;
