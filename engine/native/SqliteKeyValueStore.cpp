@@ -130,8 +130,8 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
 bool holdsOtherTables(sqlite3* database) {
   sqlite3_stmt* statement = nullptr;
   bool other = false;
-  if (sqlite3_prepare_v2(database, "SELECT count(*), coalesce(sum(name = 'kv'), 0) FROM sqlite_master WHERE type = 'table'",
-                         -1, &statement, nullptr) == SQLITE_OK &&
+  const char* sql = "SELECT count(*), coalesce(sum(name = 'kv'), 0) FROM sqlite_master WHERE type = 'table'";
+  if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
     other = sqlite3_column_int(statement, 0) > 0 && sqlite3_column_int(statement, 1) == 0;
   }
@@ -206,7 +206,8 @@ bool SqliteKeyValueStore::ensureOpen() {
   if (outcome.result == Opening::Writable) return true;
   close();
   if (outcome.result == Opening::Damaged) {
-    outcome = {Opening::NotWritable, StoreProblem::Unreadable, "a fresh " + path + " is damaged too (" + outcome.why + ")"};
+    outcome = {Opening::NotWritable, StoreProblem::Unreadable,
+               "a fresh " + path + " is damaged too (" + outcome.why + ")"};
   }
   std::vector<std::pair<std::string, std::string>> saved;
   // A link is not followed even to read; a file that is not there holds nothing.
@@ -301,7 +302,8 @@ void SqliteKeyValueStore::keepInMemory(StoreProblem why, const std::string& reas
   kind = why;
   problem = "progress will not be saved: " + reason;
   if (savedWereRead) {
-    log(LogLevel::Warning, logTag, "%s; the file is left as it is and the %zu values read from it are kept in memory for this run",
+    log(LogLevel::Warning, logTag,
+        "%s; the file is left as it is and the %zu values read from it are kept in memory for this run",
         problem.c_str(), saved.size());
   } else {
     log(LogLevel::Warning, logTag, "%s; the file is left as it is and values are kept in memory for this run",

@@ -26,7 +26,9 @@ namespace {
 using engine::KeyValueStore;
 
 struct InMemory {
-  static std::unique_ptr<KeyValueStore> make(const std::string&) { return std::make_unique<engine::MemoryKeyValueStore>(); }
+  static std::unique_ptr<KeyValueStore> make(const std::string&) {
+    return std::make_unique<engine::MemoryKeyValueStore>();
+  }
 };
 struct InSqlite {
   static std::unique_ptr<KeyValueStore> make(const std::string& folder) {

@@ -24,7 +24,8 @@ TEST(ProfileLockTest, OneHolderAtATimeInAPrivateFile) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(ProfileLock::take(folder.path(), std::chrono::milliseconds(0)).state(), ProfileLock::State::HeldElsewhere);
+    EXPECT_EQ(ProfileLock::take(folder.path(), std::chrono::milliseconds(0)).state(),
+              ProfileLock::State::HeldElsewhere);
   }
   EXPECT_EQ(ProfileLock::take(folder.path(), std::chrono::milliseconds(0)).state(), ProfileLock::State::Held)
       << "let go with its holder";

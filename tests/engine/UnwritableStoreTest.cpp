@@ -103,7 +103,8 @@ Observed observeInChild(const std::string& folder, bool unprivileged, Simulated 
   pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeEnds[0]);
-    if (unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    if (unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(3);
     }
     simulate(simulated);
@@ -118,8 +119,12 @@ Observed observeInChild(const std::string& folder, bool unprivileged, Simulated 
     store.transaction([&] { store.setStringForKey("Diamond", "changed"); });
     seen.after = store.find("Diamond").value_or("-");
     std::ostringstream report;
-    report << seen.before << '\n' << seen.after << '\n' << store.persistenceProblem() << '\n'
-           << static_cast<int>(store.problemKind()) << '\n' << seen.warnings << '\n' << seen.lastWarning << '\n';
+    report << seen.before << '\n'
+           << seen.after << '\n'
+           << store.persistenceProblem() << '\n'
+           << static_cast<int>(store.problemKind()) << '\n'
+           << seen.warnings << '\n'
+           << seen.lastWarning << '\n';
     std::string text = report.str();
     (void)!::write(pipeEnds[1], text.data(), text.size());
     ::_exit(0);
@@ -127,7 +132,8 @@ Observed observeInChild(const std::string& folder, bool unprivileged, Simulated 
   ::close(pipeEnds[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeEnds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -129,14 +129,15 @@ TEST_F(ShopKillTest, EveryDiamondSpentBuysItsProp) {
   std::vector<engine::MenuItem*> prices = buttons("MagicShopLayer.buyClick");
   ASSERT_EQ(prices.size(), 9u);
   // Diamonds plus ten for every prop owned stays the same through purchases.
-  auto worth = [] { return stored("Diamond") + 10 * (stored("BombNumber") + stored("PaintNumber") + stored("RainbowNumber")); };
+  auto worth = [] {
+    return stored("Diamond") + 10 * (stored("BombNumber") + stored("PaintNumber") + stored("RainbowNumber"));
+  };
   profile()->getBomb();  // stores the starting stock, so the sum below starts complete
   long worthBefore = worth();
   long purchases = 0;
 
   KillFigures figures = killDuring(
-      "shop purchases",
-      [&] { shop->buyClick(prices[static_cast<std::size_t>(purchases++ % 3) * 3]); },
+      "shop purchases", [&] { shop->buyClick(prices[static_cast<std::size_t>(purchases++ % 3) * 3]); },
       [&](std::string* why) {
         long now = worth();
         *why = "diamonds + 10 × props went from " + std::to_string(worthBefore) + " to " + std::to_string(now);
@@ -177,7 +178,8 @@ TEST_F(SavedGameKillTest, TheSavedStageScoreTargetAndBestScoreBelongTogether) {
         game->saveGame(0);
       },
       [&](std::string* why) {
-        long score = stored("Score"), stage = stored("Leavel"), target = stored("PointScore"), best = stored("HighScore");
+        long score = stored("Score"), stage = stored("Leavel"), target = stored("PointScore"),
+             best = stored("HighScore");
         *why = "score " + std::to_string(score) + ", stage " + std::to_string(stage) + ", target " +
                std::to_string(target) + ", best " + std::to_string(best);
         if (score == 0) return stage == 0 && target == 0 && best == 0;
@@ -212,8 +214,9 @@ TEST_F(SignInKillTest, EveryClaimStoresItsDateStreakAndRewardTogether) {
         Claimed next = read();
         setClock(noonOf(next));
         signin::CalendarDate today = signin::localDateAt(engine::wallTime(nullptr));
-        signin::CalendarDate stored{static_cast<int>(next.year), static_cast<int>(next.month), static_cast<int>(next.day)};
-        SignIn* dialog = SignIn::create(signin::dueStreakDay(today, stored, static_cast<int>(next.streak)));
+        signin::CalendarDate storedDate{static_cast<int>(next.year), static_cast<int>(next.month),
+                                        static_cast<int>(next.day)};
+        SignIn* dialog = SignIn::create(signin::dueStreakDay(today, storedDate, static_cast<int>(next.streak)));
         scene()->addChild(dialog);
         dialog->sureClick(nullptr);
         step();
@@ -224,7 +227,8 @@ TEST_F(SignInKillTest, EveryClaimStoresItsDateStreakAndRewardTogether) {
         long earned = 0;
         for (long k = before.streak + 1; k <= before.streak + claims; ++k)
           earned += signin::rewardForStreakDay(static_cast<int>(k)).diamonds;
-        bool whole = claims >= 0 && after.streak == before.streak + claims && after.diamonds == before.diamonds + earned &&
+        bool whole = claims >= 0 && after.streak == before.streak + claims &&
+                     after.diamonds == before.diamonds + earned &&
                      (after.year != 0 || (after.month == 0 && after.day == 0));
         *why = "next day " + std::to_string(after.year) + "-" + std::to_string(after.month + 1) + "-" +
                std::to_string(after.day) + " (" + std::to_string(claims) + " claims this round), streak " +

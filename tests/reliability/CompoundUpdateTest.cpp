@@ -46,8 +46,8 @@ class RecordingStore : public engine::MemoryKeyValueStore {
 
  private:
   static std::string entryNameOf(const std::string& key) {
-    for (const char* name : {"Diamond", "BombNumber", "PaintNumber", "RainbowNumber", "HighScore", "Score", "PointScore",
-                             "Leavel", "Continue", "Day", "Month", "Year", "DZP_INITED"}) {
+    for (const char* name : {"Diamond", "BombNumber", "PaintNumber", "RainbowNumber", "HighScore", "Score",
+                             "PointScore", "Leavel", "Continue", "Day", "Month", "Year", "DZP_INITED"}) {
       if (key == MyStringTransform::storedKeyFor(name)) return name;
     }
     return key;

@@ -71,8 +71,8 @@ std::map<std::string, std::string> folderState(const std::string& folder) {
   std::map<std::string, std::string> state;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string path = entry.path();
-    state[entry.path().filename()] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(path).string()
-                                                        : readWhole(path);
+    state[entry.path().filename()] =
+        entry.is_symlink() ? "-> " + std::filesystem::read_symlink(path).string() : readWhole(path);
   }
   return state;
 }
