@@ -20,6 +20,7 @@ DEFAULT_SITE = Path(__file__).resolve().parent.parent / "build-web" / "site"
 # script served with a generic type; the platform's MIME table lacks some.
 TYPES = {
     ".html": "text/html; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
     ".mjs": "text/javascript; charset=utf-8",
     ".json": "application/json",

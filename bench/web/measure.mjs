@@ -28,7 +28,7 @@ const CPU_SLOWDOWN = 4;
 const SLOW_NETWORK = {offline: false, latency: 40, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8};
 
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.json': 'application/json',
+  '.html': 'text/html; charset=utf-8', '.css': 'text/css; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.json': 'application/json',
   '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
   '.ogg': 'audio/ogg', '.ttf': 'font/ttf', '.ttc': 'font/collection', '.otf': 'font/otf', '.plist': 'application/xml',
 };

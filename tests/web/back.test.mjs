@@ -1,7 +1,7 @@
 // The browser's back gesture and Escape are the phone's back key: on a board
 // they pause the game as natively; on the menu, where the phone would quit,
 // the page stays and says how to leave.
-import {assert, openGame, phone, withBrowser} from './lib/harness.mjs';
+import {assert, evaluate, openGame, phone, waitInPage, withBrowser} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 import {compareWithNative} from './lib/native.mjs';
 
@@ -11,7 +11,7 @@ const ways = [{name: 'back gesture', how: 'history'}, {name: 'Escape', how: 'esc
 async function pausesBoard({server}, how) {
   await withBrowser(phone, async (context) => {
     const {page} = await openGame(context, server.url(`?test&clock=${CLOCK}`));
-    const stats = await page.evaluate(() => window.starfall.stats());
+    const stats = await evaluate(page, () => window.starfall.stats());
     const player = await Player.start(page);
     await player.claimAndStart();
     await player.back(how);
@@ -28,25 +28,26 @@ async function pausesBoard({server}, how) {
 async function staysOnMenu({server}, how) {
   await withBrowser(phone, async (context) => {
     const {page, problems} = await openGame(context, server.url(`?test&clock=${CLOCK}`));
-    await page.evaluate(() => {
-      window.__toasts = [];
-      window.addEventListener('starfall-toast', (event) => window.__toasts.push(event.detail.text));
-    });
     const player = await Player.start(page);
     await player.wait(2);
     await player.dump();
     await player.press('SignIn.sureClick');
     await player.wait(1);
     const menu = await player.dump();
+    // From here on: the sign-in's own toast has come and gone.
+    await evaluate(page, () => {
+      window.__toasts = [];
+      window.addEventListener('starfall-toast', (event) => window.__toasts.push(event.detail.text));
+    });
     // Twice: the page must offer the gesture again after the first one.
     for (let n = 1; n <= 2; n++) {
       await player.back(how);
-      await page.waitForFunction((count) => window.__toasts.length >= count, n);
+      await waitInPage(page, (count) => window.__toasts.length >= count, n);
       await player.wait(1);
       const after = await player.dump();
       assert(after.scene === 'GameLoginScene' && after.time > menu.time, `after back ${n}: scene ${after.scene}, time ${after.time}`);
     }
-    const toasts = await page.evaluate(() => window.__toasts);
+    const toasts = await evaluate(page, () => window.__toasts);
     assert(toasts.length === 2 && toasts.every((t) => t === LEAVE), `toasts: ${JSON.stringify(toasts)}`);
     assert(problems.length === 0, problems.join('\n'));
   });

@@ -1,6 +1,6 @@
 // Played in the browser with real input on the virtual clock, the game is the
 // native runner's game: every dump equal but for its time.
-import {assert, desktop, openGame, phone, withBrowser} from './lib/harness.mjs';
+import {assert, desktop, evaluate, openGame, phone, withBrowser} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 import {compareWithNative} from './lib/native.mjs';
 
@@ -15,7 +15,7 @@ const TAPS = 6;
 async function playsLikeNative({server}, {device, input}) {
   await withBrowser(device, async (context) => {
     const {page} = await openGame(context, server.url(`?test&clock=${CLOCK}`));
-    const size = await page.evaluate(() => window.starfall.stats());
+    const size = await evaluate(page, () => window.starfall.stats());
     const player = await Player.start(page, input);
     const start = await player.claimAndStart();
     assert(start.scene === 'GameRunScene' && start.run, `after new game: scene ${start.scene}`);

@@ -1,6 +1,6 @@
 // The page starts cleanly on phones and desktops, its canvas holds a device
 // pixel per device pixel, and the manifest and icons it links are sound.
-import {assert, assertNoProblems, desktop, openGame, phone, withBrowser} from './lib/harness.mjs';
+import {assert, assertNoProblems, desktop, evaluate, openGame, phone, waitInPage, withBrowser} from './lib/harness.mjs';
 import {decodePng} from './lib/png.mjs';
 
 const devices = [
@@ -13,7 +13,7 @@ const devices = [
 async function loadsCleanly({server}, device) {
   await withBrowser(device, async (context) => {
     const {page, problems} = await openGame(context, server.url());
-    const seen = await page.evaluate(() => {
+    const seen = await evaluate(page, () => {
       const canvas = document.querySelector('canvas');
       const box = canvas.getBoundingClientRect();
       return {
@@ -35,8 +35,8 @@ async function loadsCleanly({server}, device) {
     assert(seen.stats.framesPresented >= 1, `ready with ${seen.stats.framesPresented} frames presented`);
 
     // Real time runs without commands: frames keep coming on their own.
-    await page.waitForFunction((before) => window.starfall.stats().framesPresented > before, seen.stats.framesPresented);
-    const state = JSON.parse(await page.evaluate(() => window.starfall.command('dump')));
+    await waitInPage(page, (before) => window.starfall.stats().framesPresented > before, seen.stats.framesPresented);
+    const state = JSON.parse(await evaluate(page, () => window.starfall.command('dump')));
     assert(state.scene === 'GameLoginScene', `first scene ${state.scene}`);
     assertNoProblems(problems, 'while loading');
   });

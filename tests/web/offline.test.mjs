@@ -4,13 +4,13 @@ import {execFile} from 'node:child_process';
 import fsp from 'node:fs/promises';
 import path from 'node:path';
 import {promisify} from 'node:util';
-import {assert, assertNoProblems, launch, openGame, phone, poll, repo, siteDir, startServer, tempDir, waitReady, watchProblems} from './lib/harness.mjs';
+import {assert, assertNoProblems, evaluate, launch, openGame, phone, poll, repo, siteDir, startServer, tempDir, waitInPage, waitReady, watchProblems} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 
 const run = promisify(execFile);
 
 async function controlled(page) {
-  await page.evaluate(async () => {
+  await evaluate(page, async () => {
     await navigator.serviceWorker.ready;
     if (!navigator.serviceWorker.controller) {
       await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, {once: true}));
@@ -36,7 +36,7 @@ async function siteFiles(dir, prefix = '') {
 }
 
 async function cacheState(page) {
-  return page.evaluate(async () => {
+  return evaluate(page, async () => {
     const names = await caches.keys();
     const cached = {};
     for (const name of names) cached[name] = (await (await caches.open(name)).keys()).map((r) => r.url);
@@ -54,6 +54,14 @@ async function playsOffline() {
     page.on('request', (request) => requested.add(request.url()));
     await openGame(context, server.url(`?test&clock=${CLOCK}`), {page});
     await controlled(page);
+    // The page fetches the rest of the content in the background; those
+    // requests are the first visit's, and must be over before the network
+    // goes, or their failures would look like the offline page's.
+    const listed = Object.keys((await (await page.request.get(server.url('files.json'))).json()).files);
+    await waitInPage(page, (names) => {
+      const fetched = new Set(performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1)));
+      return names.every((n) => fetched.has(n));
+    }, listed);
 
     // The worker's list is the whole site, and it holds everything the
     // first visit asked for.
@@ -134,7 +142,7 @@ async function newBuildReplacesOld() {
     await waitReady(page);
     // The marker is a comment after </html>, which only the whole
     // document's serialisation keeps.
-    const shown = await page.evaluate(() => new XMLSerializer().serializeToString(document));
+    const shown = await evaluate(page, () => new XMLSerializer().serializeToString(document));
     assert(shown.includes(marker), 'offline the page is still the first build');
   } finally {
     await context.close().catch(() => {});

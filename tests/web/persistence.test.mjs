@@ -3,7 +3,7 @@
 // that earned it. The native runner, run again on the same data folder after
 // each break, says what must be there.
 import fsp from 'node:fs/promises';
-import {assert, launch, openGame, phone, tempDir} from './lib/harness.mjs';
+import {assert, evaluate, launch, openGame, phone, tempDir, waitReady} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 import {compareWithNative} from './lib/native.mjs';
 
@@ -23,10 +23,9 @@ async function survives({server}, brk) {
   const url = server.url(`?test&clock=${CLOCK}`);
   let session = {profile, context: await launch(profile, phone), page: null};
   const open = async () => {
-    if (session.page) await session.page.waitForFunction(() => window.starfall && window.starfall.ready);
-    else session.page = (await openGame(session.context, url, {waitReady: false})).page;
-    await session.page.evaluate(() => window.starfall.ready);
-    const size = await session.page.evaluate(() => window.starfall.stats());
+    if (!session.page) session.page = (await openGame(session.context, url, {waitReady: false})).page;
+    await waitReady(session.page);
+    const size = await evaluate(session.page, () => window.starfall.stats());
     return {player: await Player.start(session.page), size: {width: size.backingWidth, height: size.backingHeight}};
   };
   try {

@@ -3,7 +3,7 @@
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import path from 'node:path';
-import {artefactDir, assert, desktop, openGame, phone, withBrowser} from './lib/harness.mjs';
+import {artefactDir, assert, desktop, evaluate, openGame, phone, withBrowser} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 import {compareWithNative} from './lib/native.mjs';
 import {comparePictures, decodePng, encodePng} from './lib/png.mjs';
@@ -20,7 +20,7 @@ async function drawsLikeNative({server}, {name, device}) {
   await fsp.mkdir(artefactDir, {recursive: true});
   await withBrowser(device, async (context) => {
     const {page} = await openGame(context, server.url(`?test&clock=${CLOCK}`));
-    const stats = await page.evaluate(() => window.starfall.stats());
+    const stats = await evaluate(page, () => window.starfall.stats());
     const player = await Player.start(page, device.hasTouch ? 'touch' : 'mouse');
     const shots = [];
     const shoot = async (moment) => {

@@ -1,10 +1,10 @@
 // Browsers let a page make sound only after a gesture: nothing plays before
 // the first real tap, not even what the game asked for meanwhile, and after
 // it every effect the game asks for is started.
-import {assert, openGame, phone, poll, withBrowser} from './lib/harness.mjs';
+import {assert, evaluate, openGame, phone, poll, withBrowser} from './lib/harness.mjs';
 import {CLOCK, Player, run} from './lib/game.mjs';
 
-const audio = (page) => page.evaluate(() => {
+const audio = (page) => evaluate(page, () => {
   const a = window.starfall.audio;
   return {contextState: a.contextState, played: [...a.played], music: a.music};
 });

@@ -2,7 +2,7 @@
 // presses, keys) on the page's virtual clock, and writes down the native
 // runner's script for the same play, so both can be compared.
 import fsp from 'node:fs/promises';
-import {assert} from './harness.mjs';
+import {assert, evaluate} from './harness.mjs';
 
 // One frame of the virtual clock: a native `tap` is a touch that begins in
 // one frame and ends in the next.
@@ -11,7 +11,7 @@ const FRAME = String(1 / 60);
 export const CLOCK = 1767000000;
 
 export function command(page, line) {
-  return page.evaluate((l) => window.starfall.command(l), line);
+  return evaluate(page, (l) => window.starfall.command(l), line);
 }
 
 // Commands that must succeed; the page answers a bad one with an error line.
@@ -98,7 +98,7 @@ export class Player {
   }
 
   async client(x, y) {
-    const point = await this.page.evaluate(([dx, dy]) => window.starfall.designToClient(dx, dy), [x, y]);
+    const point = await evaluate(this.page, (dx, dy) => window.starfall.designToClient(dx, dy), x, y);
     assert(point && Number.isFinite(point.x) && Number.isFinite(point.y), `designToClient(${x}, ${y}) gave ${JSON.stringify(point)}`);
     return point;
   }
@@ -145,7 +145,7 @@ export class Player {
   // The browser's picture of the whole backing store, written to
   // browserFile; the native script writes its own to nativeFile.
   async shot(browserFile, nativeFile) {
-    const data = await this.page.evaluate(() => window.starfall.shot());
+    const data = await evaluate(this.page, () => window.starfall.shot());
     await fsp.writeFile(browserFile, Buffer.from(data, 'base64'));
     this.script.push(`shot ${nativeFile}`);
   }
@@ -156,7 +156,7 @@ export class Player {
       await this.page.keyboard.press('Escape');
     } else {
       const before = this.page.url();
-      await this.page.evaluate(() => new Promise((resolve) => {
+      await evaluate(this.page, () => new Promise((resolve) => {
         window.addEventListener('popstate', () => setTimeout(resolve, 0), {once: true});
         history.back();
       }));

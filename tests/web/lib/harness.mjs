@@ -40,7 +40,7 @@ export function findChromium() {
 }
 
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
+  '.html': 'text/html; charset=utf-8', '.css': 'text/css; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
   '.json': 'application/json', '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
   '.png': 'image/png', '.svg': 'image/svg+xml', '.ogg': 'audio/ogg', '.ttf': 'font/ttf', '.ttc': 'font/collection',
   '.otf': 'font/otf', '.plist': 'application/xml', '.txt': 'text/plain; charset=utf-8',
@@ -136,11 +136,51 @@ export function watchProblems(page) {
   return problems;
 }
 
+// Playwright runs its evaluations as user gestures, which would let the
+// page start sound without a tap and hide what a visitor sees. The game is
+// read through DevTools instead, with no gesture.
+const sessions = new WeakMap();
+export async function evaluate(page, fn, ...args) {
+  let session = sessions.get(page);
+  if (!session) {
+    session = await page.context().newCDPSession(page);
+    sessions.set(page, session);
+  }
+  const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
+    expression: `(${fn})(...${JSON.stringify(args)})`,
+    awaitPromise: true, returnByValue: true, userGesture: false,
+  });
+  if (exceptionDetails) {
+    throw new Error(`in the page: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+  }
+  return result.value;
+}
+
 async function waitReadyFn(page) {
-  await page.waitForFunction(() => window.starfall && window.starfall.ready, null, {timeout: TIMEOUT});
-  await page.evaluate(() => window.starfall.ready);
+  await evaluate(page, async (limit) => {
+    const end = Date.now() + limit;
+    while (!(window.starfall && window.starfall.ready)) {
+      if (Date.now() > end) throw new Error('the page never offered window.starfall');
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    await window.starfall.ready;
+  }, TIMEOUT);
 }
 export {waitReadyFn as waitReady};
+
+// Until predicate(arg) is truthy in the page, asked every frame.
+export async function waitInPage(page, predicate, arg) {
+  return evaluate(page, async (source, value, limit) => {
+    const check = (0, eval)(source);
+    const end = Date.now() + limit;
+    for (;;) {
+      const answer = await check(value);
+      if (answer) return answer;
+      if (Date.now() > end) throw new Error(`gave up waiting for ${source}`);
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    }
+  }, String(predicate), arg, TIMEOUT);
+}
 
 export async function withBrowser(device, body, {userDataDir, extra} = {}) {
   const dir = userDataDir || await tempDir('profile');
