@@ -66,24 +66,31 @@ fi
 # --- wasm32 dependencies -----------------------------------------------------
 bash "$repo/tools/web-deps.sh" "$build"
 
+# Configures a build folder when it is new or this script asks for other
+# settings than last time; CMake itself notices changed CMakeLists.
+configure() {
+  local name=$1 folder=$2; shift 2
+  local settings="$*"
+  if [ -f "$folder/build.ninja" ] && [ "$(cat "$folder/.web-build-settings" 2>/dev/null)" = "$settings" ]; then
+    return
+  fi
+  say "configuring $name"
+  run "$name-configure" "$@"
+  echo "$settings" >"$folder/.web-build-settings"
+}
+
 # --- native helpers ------------------------------------------------------------
 native=$build/native
-if [ ! -f "$native/build.ninja" ]; then
-  say "configuring the native helpers"
-  run native-configure cmake -S "$repo" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DSTARFALL_BUILD_TESTS=OFF -DSTARFALL_BUILD_BENCH=OFF -DSTARFALL_BUILD_CONTENT=OFF \
-    -DSTARFALL_BUILD_SDL=OFF -DSTARFALL_BUILD_ANDROID=OFF -DSTARFALL_RESOURCE_DIR="$res"
-fi
+configure native "$native" cmake -S "$repo" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DSTARFALL_BUILD_TESTS=OFF -DSTARFALL_BUILD_BENCH=OFF -DSTARFALL_BUILD_CONTENT=OFF \
+  -DSTARFALL_BUILD_SDL=OFF -DSTARFALL_BUILD_ANDROID=OFF -DSTARFALL_RESOURCE_DIR="$res"
 say "native helpers"
 run native cmake --build "$native" -j "$jobs" --target starfall_font_picks starfall_first_files
 
 # --- the program -------------------------------------------------------------
 wasm_build=$build/cmake
-if [ ! -f "$wasm_build/build.ninja" ]; then
-  say "configuring the emscripten build"
-  run wasm-configure emcmake cmake -S "$repo" -B "$wasm_build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DSTARFALL_WEB_DEPS_PREFIX="$build/deps/prefix"
-fi
+configure wasm "$wasm_build" emcmake cmake -S "$repo" -B "$wasm_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DSTARFALL_WEB_OPTIMIZE=-O2 -DSTARFALL_WEB_DEPS_PREFIX="$build/deps/prefix"
 say "compiling starfall.wasm ($jobs jobs)"
 run wasm cmake --build "$wasm_build" -j "$jobs"
 

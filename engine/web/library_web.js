@@ -9,6 +9,8 @@
 //   instead of throwing, since private modes and full quotas throw.
 // - Sound is Web Audio: the browser decodes the Ogg files.
 // - Calls back into C++ go through the module's exported web_on_* functions.
+// - Names of what the page sees or hands over (the file store's methods, event
+//   details, window.starfall.audio) are quoted, so the closure compiler keeps them.
 
 var LibraryStarfallWeb = {
   $StarfallWeb__deps: ['malloc'],
@@ -44,13 +46,13 @@ var LibraryStarfallWeb = {
 
   web_file_size__deps: ['$StarfallWeb'],
   web_file_size: function(path) {
-    var size = StarfallWeb.files().size(StarfallWeb.url(path));
+    var size = StarfallWeb.files()['size'](StarfallWeb.url(path));
     return size === undefined ? -1 : size;
   },
 
   web_file_read__deps: ['$StarfallWeb', 'malloc'],
   web_file_read: function(path, sizeOut) {
-    var bytes = StarfallWeb.files().readNow(StarfallWeb.url(path));
+    var bytes = StarfallWeb.files()['readNow'](StarfallWeb.url(path));
     if (!bytes) return 0;
     var pointer = _malloc(Math.max(bytes.length, 1));
     HEAPU8.set(bytes, pointer);
@@ -125,7 +127,7 @@ var LibraryStarfallWeb = {
     var p = StarfallWeb.picture;
     if (!p || p.buffer !== HEAPU8.buffer || p.pointer !== pixels || p.width !== width || p.height !== height) {
       var canvas = StarfallWeb.canvas();
-      var context = (p && p.context) || canvas.getContext('2d', {alpha: false});
+      var context = (p && p.context) || canvas.getContext('2d', {'alpha': false});
       var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
       p = StarfallWeb.picture = {context: context, image: new ImageData(view, width, height),
                                  buffer: HEAPU8.buffer, pointer: pixels, width: width, height: height};
@@ -142,7 +144,7 @@ var LibraryStarfallWeb = {
   // this page again as a popstate (the game's back key) instead of leaving.
   web_page_install__deps: ['$StarfallWeb'],
   web_page_install: function() {
-    var push = function() { history.pushState({starfall: true}, ''); };
+    var push = function() { history.pushState({'starfall': true}, ''); };
     push();
     window.addEventListener('popstate', function() {
       Module['_web_on_back']();
@@ -161,11 +163,11 @@ var LibraryStarfallWeb = {
   web_announce_event: function(name) {
     var text = UTF8ToString(name);
     console.log('starfall event: ' + text);
-    window.dispatchEvent(new CustomEvent('starfall-event', {detail: {name: text}}));
+    window.dispatchEvent(new CustomEvent('starfall-event', {'detail': {'name': text}}));
   },
 
   web_announce_toast: function(text) {
-    window.dispatchEvent(new CustomEvent('starfall-toast', {detail: {text: UTF8ToString(text)}}));
+    window.dispatchEvent(new CustomEvent('starfall-toast', {'detail': {'text': UTF8ToString(text)}}));
   },
 
   // --- sound -----------------------------------------------------------------
@@ -188,8 +190,10 @@ var LibraryStarfallWeb = {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       StarfallAudio.context = new Context();
-      // Browsers let sound start only from a gesture; until one comes the
-      // context stays suspended and nothing plays.
+      // Sound starts with the player's first gesture, as phone browsers
+      // demand; a browser that would allow it earlier is held to that too,
+      // so the game sounds the same everywhere.
+      StarfallAudio.context.suspend().catch(function() {});
       var unlock = function() {
         if (!StarfallAudio.pageVisible) return;
         StarfallAudio.context.resume().then(function() {
@@ -212,7 +216,7 @@ var LibraryStarfallWeb = {
     load: function(url) {
       if (!StarfallAudio.buffers[url]) {
         var context = StarfallAudio.context;
-        StarfallAudio.buffers[url] = StarfallWeb.files().get(url).then(function(bytes) {
+        StarfallAudio.buffers[url] = StarfallWeb.files()['get'](url).then(function(bytes) {
           // decodeAudioData takes its buffer away: hand it a copy.
           var copy = bytes.slice().buffer;
           return new Promise(function(resolve, reject) { context.decodeAudioData(copy, resolve, reject); });
@@ -258,7 +262,7 @@ var LibraryStarfallWeb = {
 
     playEffect: function(url, loop, pitch, pan, gain) {
       var context = StarfallAudio.context;
-      if (!context || context.state !== 'running') return;
+      if (!context || !StarfallAudio.unlocked || context.state !== 'running') return;
       var asked = context.currentTime;
       StarfallAudio.load(url).then(function(buffer) {
         if (!buffer || context.state !== 'running') return;
@@ -289,9 +293,9 @@ var LibraryStarfallWeb = {
   web_audio_start: function() {
     StarfallAudio.start();
     Module['starfallAudio'] = {
-      get contextState() { return StarfallAudio.context ? StarfallAudio.context.state : 'unavailable'; },
-      played: StarfallAudio.played,
-      get music() { return StarfallAudio.musicName; },
+      get 'contextState'() { return StarfallAudio.context ? StarfallAudio.context.state : 'unavailable'; },
+      'played': StarfallAudio.played,
+      get 'music'() { return StarfallAudio.musicName; },
     };
   },
 

@@ -34,7 +34,7 @@ def visible_files(folder: Path):
 def copy_if_changed(source: Path, target: Path) -> bool:
     if target.is_file():
         a, b = source.stat(), target.stat()
-        if a.st_size == b.st_size and int(a.st_mtime) == int(b.st_mtime):
+        if a.st_size == b.st_size and (int(a.st_mtime) == int(b.st_mtime) or source.read_bytes() == target.read_bytes()):
             return False
     target.parent.mkdir(parents=True, exist_ok=True)
     shutil.copy2(source, target)
