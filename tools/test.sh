@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the normal build, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: the normal build, the browser build
+# in headless chromium, then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -15,6 +16,9 @@ build_and_test() {
 
 echo "== build and tests =="
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== browser build and tests (headless chromium, against the native runner above) =="
+bash tools/web-build.sh build-web
+node tests/web/run.mjs
 echo "== fuzzing the parsers (libFuzzer, bounded time) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARFALL_FUZZ=ON \
   -DSTARFALL_BUILD_TESTS=OFF -DSTARFALL_BUILD_BENCH=OFF -DSTARFALL_BUILD_SDL=OFF >/dev/null

@@ -15,7 +15,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {chromium} from 'playwright-core';
 import {findChromium, phone, siteDir} from '../../tests/web/lib/harness.mjs';
-import {biggestGroup, buttonCentre} from '../../tests/web/lib/game.mjs';
+import {biggestGroup, buttonCentre, CLOCK} from '../../tests/web/lib/game.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -188,7 +188,8 @@ async function until(page, what, check, limit = 60000) {
 
 async function openMenu(browser, origin) {
   const session = await freshPage(browser);
-  await session.page.goto(`${origin}/`);
+  // A fixed wall clock: the same board every run, in real time.
+  await session.page.goto(`${origin}/?clock=${CLOCK}`);
   await session.page.evaluate(async () => {
     while (!(window.starfall && window.starfall.ready)) await new Promise((r) => setTimeout(r, 5));
     await window.starfall.ready;
@@ -217,13 +218,22 @@ async function traced(cdp, body) {
   const main = chunks.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain' &&
     chunks.some((f) => f.pid === e.pid && f.name === 'FireAnimationFrame'));
   const onMain = chunks.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
-  const tasks = onMain.filter((e) => e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask');
+  // Tasks nest (a task event inside the scheduler's own): the main thread is
+  // busy for the union of their spans.
+  const spans = onMain.filter((e) => e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask')
+    .map((e) => [e.ts, e.ts + e.dur]).sort((a, b) => a[0] - b[0]);
+  const tasks = [];
+  for (const [from, to] of spans) {
+    const last = tasks[tasks.length - 1];
+    if (last && from <= last[1]) last[1] = Math.max(last[1], to);
+    else tasks.push([from, to]);
+  }
   const frames = onMain.filter((e) => e.name === 'FireAnimationFrame');
-  const busy = tasks.reduce((sum, e) => sum + e.dur, 0) / 1000;
+  const busy = tasks.reduce((sum, [from, to]) => sum + (to - from), 0) / 1000;
   return {
     wall, busyShare: busy / wall, frames: frames.length,
     longestFrame: Math.max(0, ...frames.map((e) => e.dur / 1000)),
-    longestTask: Math.max(0, ...tasks.map((e) => e.dur / 1000)),
+    longestTask: Math.max(0, ...tasks.map(([from, to]) => (to - from) / 1000)),
     over20: frames.filter((e) => e.dur > 20000).length,
   };
 }
@@ -233,13 +243,21 @@ async function busiest(origin, browser) {
   const {context, page, cdp} = await openMenu(browser, origin);
   const menu = await dump(page);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: CPU_SLOWDOWN});
+  let probing = 0;
   const result = await traced(cdp, async () => {
     const start = buttonCentre(menu, 'GameLoginScene.newGameStart');
     await touch(page, cdp, start.x, start.y);
     const end = Date.now() + 5000;
-    // A tap on the biggest group whenever the board takes one.
+    // A tap on the biggest group whenever the board takes one. Reading the
+    // board is the bench's own work, timed in the page and taken off.
     while (Date.now() < end) {
-      const state = await dump(page);
+      const {text, took} = await page.evaluate(() => {
+        const from = performance.now();
+        const out = window.starfall.command('dump');
+        return {text: out, took: performance.now() - from};
+      });
+      probing += took;
+      const state = JSON.parse(text);
       const group = state.run && state.run.touchEnabled && biggestGroup(state.run.board);
       if (group) await touch(page, cdp, 64 * group.column + 32, 64 * group.row + 32);
       await sleep(400);
@@ -248,7 +266,8 @@ async function busiest(origin, browser) {
   const after = await dump(page);
   console.log(`  ${result.frames} frames in ${ms(result.wall)}, score ${after.run ? after.run.score : '?'}`);
   console.log(`  longest frame ${ms(result.longestFrame)} (longest task ${ms(result.longestTask)}), ${result.over20} frames over 20 ms — goal none: ${verdict(result.over20 === 0)}`);
-  console.log(`  main thread busy ${(result.busyShare * 100).toFixed(1)} % — goal ≤ 50 %: ${verdict(result.busyShare <= 0.5)}`);
+  const share = result.busyShare - probing / result.wall;
+  console.log(`  main thread busy ${(share * 100).toFixed(1)} % (reading the board took another ${(probing / result.wall * 100).toFixed(1)} %) — goal ≤ 50 %: ${verdict(share <= 0.5)}`);
   await context.close();
 }
 
