@@ -3,7 +3,6 @@
 // window, off-screen or headless, optionally from a script.
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -95,12 +94,7 @@ int main(int argc, char** argv) {
   } else if (options->scriptPath == "-") {
     status = runner.runScript(std::cin);
   } else {
-    std::ifstream script(options->scriptPath);
-    if (!script) {
-      std::cerr << "error: cannot read the script " << options->scriptPath << "\n";
-      return 2;
-    }
-    status = runner.runScript(script);
+    status = runner.runScriptFile(options->scriptPath);
   }
   // Whatever the last frame let go of (a dialog closed by its own button) is freed now.
   engine::AutoreleasePool::shared().drain();
