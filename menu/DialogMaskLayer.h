@@ -15,6 +15,10 @@ class DialogMaskLayer : public engine::LayerColor {
   bool init() override;
   virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
   virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);
+  // Dims the whole visible screen wherever the dialog is placed or however
+  // it is scaled: a dialog placed at the screen's centre would otherwise dim
+  // only the quarter above and right of it, with a hard edge through its panel.
+  void draw(engine::Renderer& renderer, const engine::Affine& transform, std::uint8_t drawnOpacity) override;
 
  protected:
   DialogMaskLayer() = default;

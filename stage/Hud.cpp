@@ -86,7 +86,9 @@ void GameRunScene::createSceneItems() {
   tipBox = engine::Sprite::create("dialog_bg2.png");
   tipBox->setPosition(w / 2, (scoreLabel->getPositionY() + 640) / 2 - 20);
   tipBox->setVisible(false);
-  addChild(tipBox, 3);
+  // Above the stars (3): on a 960-high screen the box is centred over the
+  // board's top row, and at the stars' own level they would hide its text.
+  addChild(tipBox, 4);
   // "Arila" goes to the font lookup as it is; the lookup picks what renders it.
   tipLabel = hudLabel("", "Arila", 50, engine::Vec2(201.5f, 43));
   tipLabel->setTextColor(engine::Color4B{255, 0, 0, 255});

@@ -2,7 +2,9 @@
 // HUD, the back key still opens a pause dialog every time, and the game goes
 // on beneath them.
 
+#include "engine/RecordingRenderer.h"
 #include "board/RunSceneFixture.h"
+#include "menu/DialogMaskLayer.h"
 #include "stage/GuoguanLayer.h"
 #include "stage/PauseLayer.h"
 
@@ -14,6 +16,52 @@ const Picture kPair = {"3321212121", "1212121212", "2121212121", "1212121212", "
                        "1212121212", "2121212121", "1212121212", "2121212121", "1212121212"};
 
 class DialogsTest : public RunSceneTest {};
+
+// What the mask of the game's dialog dims, in the scene's coordinates, drawn
+// as the dialog is placed and scaled.
+engine::Rect dimmedArea(GameRunScene* game) {
+  DialogMaskLayer* mask = nullptr;
+  engine::Node* dialog = nullptr;
+  for (engine::Node* child : game->getChildren()) {
+    for (engine::Node* grandchild : child->getChildren()) {
+      if (auto* found = dynamic_cast<DialogMaskLayer*>(grandchild)) mask = found, dialog = child;
+    }
+  }
+  if (!mask) return engine::Rect();
+  support::RecordingRenderer recorder;
+  mask->visit(recorder, dialog->getNodeToWorldTransform(), 255);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const auto& call : recorder.calls) {
+    for (const engine::Vertex& vertex : call.vertices) {
+      x0 = std::min(x0, vertex.x), y0 = std::min(y0, vertex.y);
+      x1 = std::max(x1, vertex.x), y1 = std::max(y1, vertex.y);
+    }
+  }
+  return x1 < x0 ? engine::Rect() : engine::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+TEST_F(DialogsTest, EveryDialogOverTheRunSceneDimsTheWholeScreen) {
+  struct Case {
+    const char* name;
+    void (*open)(GameRunScene*);
+  };
+  const Case cases[] = {
+      {"stage result, placed at the centre", [](GameRunScene* game) { game->addGuoguanLayer(true); }},
+      {"mystery announcement, placed at the centre", [](GameRunScene* game) { game->addGuoguanLayer(false); }},
+      {"pause, scaled by 1.5", [](GameRunScene* game) { game->pauseGame(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameRunScene* game = gameWithBoard(kPair);
+    c.open(game);
+    engine::Rect dimmed = dimmedArea(game);
+    engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    EXPECT_LE(dimmed.origin.x, 0);
+    EXPECT_LE(dimmed.origin.y, 0);
+    EXPECT_GE(dimmed.origin.x + dimmed.size.width, visible.width);
+    EXPECT_GE(dimmed.origin.y + dimmed.size.height, visible.height);
+  }
+}
 
 TEST_F(DialogsTest, APauseDialogKeepsTouchesOffTheBoardAndTheHud) {
   GameRunScene* game = gameWithBoard(kPair);
