@@ -2,7 +2,7 @@
 // the busiest moment of play and idle cost. A benchmark, not a test: it
 // prints what it measured next to the goal and fails on nothing.
 //
-//   node bench/web/measure.mjs [--runs N] [--only sizes,start,busy,idle]
+//   node bench/web/measure.mjs [--runs N] [--cpu SLOWDOWN] [--only sizes,start,busy,idle]
 //
 // The site is served the way a host would serve it: each file compressed
 // with brotli when the browser accepts it (gzip otherwise), revalidated on
@@ -24,7 +24,7 @@ const option = (name, fallback) => {
 };
 const RUNS = Number(option('runs', 5));
 const ONLY = new Set(option('only', 'sizes,start,busy,idle').split(','));
-const CPU_SLOWDOWN = 4;
+const CPU_SLOWDOWN = Number(option('cpu', 4));
 const SLOW_NETWORK = {offline: false, latency: 40, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8};
 
 const TYPES = {
@@ -230,7 +230,13 @@ async function traced(cdp, body) {
   }
   const frames = onMain.filter((e) => e.name === 'FireAnimationFrame');
   const busy = tasks.reduce((sum, [from, to]) => sum + (to - from), 0) / 1000;
+  const durations = frames.map((e) => e.dur / 1000).sort((a, b) => a - b);
+  const at = (q) => durations.length ? durations[Math.min(durations.length - 1, Math.floor(q * durations.length))] : 0;
+  const origin = Math.min(...onMain.map((e) => e.ts));
+  const worst = [...frames].sort((a, b) => b.dur - a.dur).slice(0, 5)
+    .map((e) => `${(e.dur / 1000).toFixed(0)} ms at ${((e.ts - origin) / 1e6).toFixed(2)} s`);
   return {
+    median: at(0.5), p95: at(0.95), worst,
     wall, busyShare: busy / wall, frames: frames.length,
     longestFrame: Math.max(0, ...frames.map((e) => e.dur / 1000)),
     longestTask: Math.max(0, ...tasks.map(([from, to]) => (to - from) / 1000)),
@@ -265,6 +271,7 @@ async function busiest(origin, browser) {
   });
   const after = await dump(page);
   console.log(`  ${result.frames} frames in ${ms(result.wall)}, score ${after.run ? after.run.score : '?'}`);
+  console.log(`  frame script median ${ms(result.median)}, 95th percentile ${ms(result.p95)}; longest: ${result.worst.join(', ')}`);
   console.log(`  longest frame ${ms(result.longestFrame)} (longest task ${ms(result.longestTask)}), ${result.over20} frames over 20 ms — goal none: ${verdict(result.over20 === 0)}`);
   const share = result.busyShare - probing / result.wall;
   console.log(`  main thread busy ${(share * 100).toFixed(1)} % (reading the board took another ${(probing / result.wall * 100).toFixed(1)} %) — goal ≤ 50 %: ${verdict(share <= 0.5)}`);
