@@ -219,8 +219,12 @@ void ParticleSystem::emitOne() {
   Particle p;
   p.timeToLive = std::clamp(d.lifespan + d.lifespanVariance * randomMinusOneToOne(), 0.0f, kLongestLifespan);
   float life = std::max(p.timeToLive, 1e-6f);
-  p.position = Vec2(d.sourcePositionVariance.x * randomMinusOneToOne(),
-                    d.sourcePositionVariance.y * randomMinusOneToOne());
+  // One draw after the other: the order a constructor's arguments are worked
+  // out in is the compiler's choice (GCC took y first, clang takes x), and
+  // every build must place the same particles. y first, as the desktop always has.
+  float offsetY = d.sourcePositionVariance.y * randomMinusOneToOne();
+  float offsetX = d.sourcePositionVariance.x * randomMinusOneToOne();
+  p.position = Vec2(offsetX, offsetY);
 
   auto vary = [this](float base, float variance) { return base + variance * randomMinusOneToOne(); };
   ParticleColor start{clamp01(vary(d.startColor.r, d.startColorVariance.r)),
