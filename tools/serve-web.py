@@ -9,6 +9,7 @@ computer, and --host 0.0.0.0 opens it to the local network on purpose.
 
 import argparse
 import http.server
+import os
 import socket
 import sys
 from functools import partial
@@ -42,11 +43,49 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES, "": "application/octet-stream"}
 
+    # Every response is revalidated (a 304 when unchanged), so a new build is
+    # seen at once and the service worker's check for a new version is never
+    # answered from a stale HTTP cache. Validation is by a tag of the file's
+    # modification time in nanoseconds, size and inode: Last-Modified dates
+    # are whole seconds, and a build written within the second of the last
+    # visit would look unchanged.
+    etag = None
+
+    def file_tag(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        try:
+            info = os.stat(path)
+        except OSError:
+            return None
+        return f'"{info.st_mtime_ns:x}-{info.st_size:x}-{info.st_ino:x}"'
+
+    def not_modified(self):
+        self.etag = self.file_tag()
+        del self.headers["If-Modified-Since"]
+        asked = [tag.strip() for tag in self.headers.get("If-None-Match", "").split(",")]
+        if self.etag is None or self.etag not in asked:
+            return False
+        self.send_response(304)
+        self.end_headers()
+        return True
+
+    def do_GET(self):
+        if not self.not_modified():
+            super().do_GET()
+
+    def do_HEAD(self):
+        if not self.not_modified():
+            super().do_HEAD()
+
+    def send_header(self, keyword, value):
+        if keyword.lower() != "last-modified":
+            super().send_header(keyword, value)
+
     def end_headers(self):
-        # Every response is revalidated (a 304 when unchanged, from the
-        # Last-Modified date), so a new build is seen at once and the
-        # service worker's check for a new version is never answered from a
-        # stale HTTP cache.
+        if self.etag:
+            self.send_header("ETag", self.etag)
         self.send_header("Cache-Control", "no-cache")
         self.send_header("X-Content-Type-Options", "nosniff")
         super().end_headers()

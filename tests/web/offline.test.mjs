@@ -4,7 +4,7 @@ import {execFile} from 'node:child_process';
 import fsp from 'node:fs/promises';
 import path from 'node:path';
 import {promisify} from 'node:util';
-import {assert, assertNoProblems, evaluate, launch, openGame, phone, poll, repo, siteDir, startServer, tempDir, waitInPage, waitReady, watchProblems} from './lib/harness.mjs';
+import {assert, assertNoProblems, evaluate, launch, openGame, phone, poll, repo, siteDir, startServer, startServeWeb, tempDir, waitInPage, waitReady, watchProblems} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 
 const run = promisify(execFile);
@@ -123,7 +123,9 @@ async function newBuildReplacesOld() {
   const [a, b] = [workerBuild(original).version, workerBuild(secondWorker).version];
   assert(a !== b, 'a changed index.html kept the version');
 
-  const server = await startServer(first);
+  // Served by the committed server, whose headers must let the browser see
+  // the new worker; the second build comes up on the same address.
+  let server = await startServeWeb(first);
   const profile = await tempDir('profile');
   const context = await launch(profile, phone);
   try {
@@ -131,7 +133,8 @@ async function newBuildReplacesOld() {
     await controlled(page);
     assert(Object.keys(await cacheState(page)).join() === `starfall-${a}`, 'the first build is not cached');
 
-    server.setRoot(second);
+    await server.close();
+    server = await startServeWeb(second, server.port);
     // A navigation makes the browser look for a new worker.
     await page.reload({waitUntil: 'load'});
     await poll(async () => Object.keys(await cacheState(page)).join() === `starfall-${b}`, 'the second build to replace the first');

@@ -3,6 +3,7 @@
 // records everything that went wrong while it ran.
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
+import {spawn} from 'node:child_process';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -81,6 +82,35 @@ export async function startServer(root = siteDir) {
     state,
     setRoot(dir) { state.root = path.resolve(dir); },
     close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+// The committed server (tools/serve-web.py) on a port of its choosing, or on
+// a given one, so that a restart keeps the origin and its service worker.
+export async function startServeWeb(dir, port = 0) {
+  const child = spawn('python3', [path.join(repo, 'tools/serve-web.py'), dir, '--port', String(port), '--quiet'],
+    {stdio: ['ignore', 'pipe', 'pipe']});
+  let said = '';
+  const origin = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`serve-web.py did not start: ${said}`)), TIMEOUT);
+    const listen = (chunk) => {
+      said += chunk;
+      const found = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(said);
+      if (found) { clearTimeout(timer); resolve(`http://127.0.0.1:${found[1]}`); }
+    };
+    child.stdout.setEncoding('utf8').on('data', listen);
+    child.stderr.setEncoding('utf8').on('data', listen);
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`serve-web.py exited ${code}: ${said}`)); });
+  });
+  return {
+    origin,
+    port: Number(new URL(origin).port),
+    url: (query = '') => `${origin}/${query}`,
+    close: () => new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
+      child.once('exit', () => resolve());
+      child.kill('SIGTERM');
+    }),
   };
 }
 
