@@ -31,7 +31,11 @@ void AudioRecorder::stopBackgroundMusic(bool releaseData) {
 }
 
 unsigned AudioRecorder::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-  effects.push_back(fileName(path));
+  if (dumpsExpected()) {
+    effects.push_back(fileName(path));
+  } else if (!effects.empty()) {
+    std::vector<std::string>().swap(effects);
+  }
   return inner->playEffect(path, loop, pitch, pan, gain);
 }
 
@@ -42,7 +46,11 @@ std::vector<std::string> AudioRecorder::takeEffects() {
 }
 
 AudioRecorder& installAudioRecorder() {
-  auto recorder = std::make_unique<AudioRecorder>(engine::AudioEngine::takeShared());
+  std::unique_ptr<engine::AudioEngine> inner = engine::AudioEngine::takeShared();
+  // The recorder keeps what the dump reports; a silent engine below it need
+  // not remember the same effects again, for ever.
+  if (auto* silent = dynamic_cast<engine::NullAudioEngine*>(inner.get())) silent->setKeepsEffects(false);
+  auto recorder = std::make_unique<AudioRecorder>(std::move(inner));
   installed = recorder.get();
   engine::AudioEngine::setShared(std::move(recorder));
   return *installed;

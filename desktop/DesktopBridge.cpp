@@ -45,6 +45,15 @@ void appendLine(const std::string& path, const std::string& line) {
   ::close(fd);
 }
 
+// Kept for the next dump only while one may come.
+void keepForDump(std::vector<std::string>& held, std::string item) {
+  if (dumpsExpected()) {
+    held.push_back(std::move(item));
+  } else if (!held.empty()) {
+    std::vector<std::string>().swap(held);
+  }
+}
+
 // Event names are short ASCII words; anything else (a newline above all)
 // would break the one-name-a-line log.
 std::string sanitisedEventName(const char* name) {
@@ -81,13 +90,13 @@ std::vector<std::string> takeToasts() {
 
 extern "C" bool umengEventTrack(char* eventName) {
   std::string name = desktop::sanitisedEventName(eventName);
-  desktop::state().events.push_back(name);
+  desktop::keepForDump(desktop::state().events, name);
   desktop::appendLine(desktop::state().eventLogPath, name);
   return true;
 }
 
 extern "C" void toastForGame(char* text) {
   std::string message = text ? text : "";
-  desktop::state().toasts.push_back(message);
+  desktop::keepForDump(desktop::state().toasts, message);
   desktop::showToast(message);
 }

@@ -85,6 +85,13 @@ std::vector<ButtonInfo> visibleButtons() {
   return found;
 }
 
+namespace {
+bool expectingDumps = true;
+}  // namespace
+
+void setDumpsExpected(bool expected) { expectingDumps = expected; }
+bool dumpsExpected() { return expectingDumps; }
+
 bool addDumpSection(const std::string& name, std::function<void(Json&)> fill) {
   sections().push_back({name, std::move(fill)});
   return true;

@@ -18,6 +18,13 @@ using Json = nlohmann::ordered_json;
 //   static const bool registered = desktop::addDumpSection("run", [] { ... });
 bool addDumpSection(const std::string& name, std::function<void(Json& dump)> fill);
 
+// Whether a dump may still come (default yes: a script or a host's test hook
+// may ask for one). What sections report as "since the previous dump"
+// (effects, events, toasts) is kept only while it is: the interactive loop
+// turns it off, so a long session in a window holds none of it.
+void setDumpsExpected(bool expected);
+bool dumpsExpected();
+
 // The buttons a player could press now (visible menu items of the running
 // scene), in scene order and, within a menu, in the order they were added.
 struct ButtonInfo {

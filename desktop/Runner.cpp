@@ -218,6 +218,8 @@ int Runner::runScriptFile(const std::string& path) {
 }
 
 int Runner::runInteractive() {
+  // Nobody will ask for a dump.
+  setDumpsExpected(false);
   while (!finished()) frame();
   return 0;
 }

@@ -38,8 +38,13 @@ void NullAudioEngine::stopBackgroundMusic(bool) {
 unsigned NullAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
   unsigned handle = nextHandle++;
   if (nextHandle == 0) nextHandle = 1;
-  played.push_back({path, loop, pitch, pan, gain, handle});
+  if (keepsEffects) played.push_back({path, loop, pitch, pan, gain, handle});
   return handle;
+}
+
+void NullAudioEngine::setKeepsEffects(bool keeps) {
+  keepsEffects = keeps;
+  if (!keeps) std::vector<Effect>().swap(played);
 }
 
 std::vector<NullAudioEngine::Effect> NullAudioEngine::takeEffects() {

@@ -61,6 +61,10 @@ class NullAudioEngine : public AudioEngine {
 
   // Effects started since the last take, oldest first; the list is cleared.
   std::vector<Effect> takeEffects();
+  // Whether started effects are remembered (default yes). A host whose
+  // records are kept elsewhere turns it off, or a long session grows by every
+  // effect it ever played; turning it off drops what is held.
+  void setKeepsEffects(bool keeps);
   const std::vector<Effect>& effects() const { return played; }
   // Paths preloaded, in order (repeats included).
   const std::vector<std::string>& preloads() const { return preloaded; }
@@ -73,6 +77,7 @@ class NullAudioEngine : public AudioEngine {
 
  private:
   std::vector<Effect> played;
+  bool keepsEffects = true;
   std::vector<std::string> preloaded;
   std::optional<std::string> music;
   bool musicLoops = false;
