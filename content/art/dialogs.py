@@ -24,14 +24,15 @@ def dialog_background():
     dialog writes its price line in white across the middle (y 280 of 600,
     x centred on 200), so a dark ribbon runs there; in the help dialog a
     picture covers most of that ribbon. 556 tall: the help dialog draws it at
-    0.8 x 1.8 and its title must still fit on a 960-high screen."""
+    0.8 x 1.8 and its title must still fit on a 960-high screen. The paper
+    and its rim run to the picture's edges: the help dialog's last prop icon
+    and text reach within 3 units of its bottom, its widest text within 10
+    of its sides."""
     ids = Ids()
     w, h = 400, 556
     g = ids()
     defs = linear(g, [(0, "#f4f6ff"), (1, "#d9e0fb")])
-    body = rrect(4, 8, w - 8, h - 10, 30, "#000", extra=' opacity="0.35"')
-    body += rrect(4, 4, w - 8, h - 10, 30, f"url(#{g})", PANEL_EDGE, 6)
-    body += rrect(14, 14, w - 28, h - 30, 22, "none", "#9aa8e0", 2)
+    body = rrect(1.5, 1.5, w - 3, h - 3, 26, f"url(#{g})", PANEL_EDGE, 3)
     rg = ids()
     defs += linear(rg, [(0, "#6a4ad8", 0.0), (0.12, "#3a2a9a"), (0.5, "#24207a"), (0.88, "#3a2a9a"),
                         (1, "#6a4ad8", 0.0)], 0, 0, 1, 0)
@@ -42,8 +43,8 @@ def dialog_background():
                  f'stroke-width="2" opacity="0.8"/>')
     for x in (26, w - 26):
         body += tiny_star(x, ribbon_y, 9, GOLD)
-    for x, y in ((36, 40), (w - 36, 40), (36, h - 44), (w - 36, h - 44)):
-        body += tiny_star(x, y, 8, "#b8c4f0")
+    for x, y in ((24, 24), (w - 24, 24), (w - 24, h - 24)):
+        body += tiny_star(x, y, 7, "#b8c4f0")
     return doc(w, h, body, defs)
 
 
@@ -163,22 +164,23 @@ def help_tap():
     ids = Ids()
     w, h = 300, 110
     defs, body = panel(ids, 0, 0, w, h, 16)
-    d, b = mini_row(ids, 14, 36, 26, ["blue", "blue", "red", "yellow"])
+    # Both rows of four (24 + 4 apart) end 12 inside the frame on either side.
+    d, b = mini_row(ids, 14, 36, 24, ["blue", "blue", "red", "yellow"])
     defs += d
     body += b
-    d, b = mini_row(ids, 14, 66, 26, ["green", "blue", "red", "yellow"])
+    d, b = mini_row(ids, 14, 66, 24, ["green", "blue", "red", "yellow"])
     defs += d
     body += b
-    body += finger(27, 40)
-    body += f'<path d="M138,55 H168" stroke="{GOLD}" stroke-width="6" stroke-linecap="round"/>'
-    body += f'<polygon points="166,45 182,55 166,65" fill="{GOLD}"/>'
-    d, b = mini_row(ids, 190, 36, 26, [None, None, "red", "yellow"])
+    body += finger(26, 40)
+    body += f'<path d="M132,51 H158" stroke="{GOLD}" stroke-width="6" stroke-linecap="round"/>'
+    body += f'<polygon points="156,41 172,51 156,61" fill="{GOLD}"/>'
+    d, b = mini_row(ids, 178, 36, 24, [None, None, "red", "yellow"])
     defs += d
     body += b
-    d, b = mini_row(ids, 190, 66, 26, ["green", None, "red", "yellow"])
+    d, b = mini_row(ids, 178, 66, 24, ["green", None, "red", "yellow"])
     defs += d
     body += b
-    for x, y in ((203, 36), (233, 36), (233, 66)):
+    for x, y in ((190, 36), (218, 36), (218, 66)):
         body += sparkle(x, y, 11, GOLD)
     body += label(w / 2, 94, "相连的同色星星点一下就消除", 14, sw=3, shadow=False)
     return doc(w, h, body, defs)

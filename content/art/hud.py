@@ -13,6 +13,7 @@ from .kit import (GOLD, INK, PANEL_EDGE, Ids, bomb_icon, brush_icon, diamond, do
                   picture, radial, rainbow_icon, rrect, sparkle, text, tiny_star)
 
 PROP_SIZE = 56
+BADGE_SHRINK = 0.75
 
 
 def prop_badge(draw, ring):
@@ -26,7 +27,12 @@ def prop_badge(draw, ring):
     # the lower part stays dark: the count label is written there
     body += f'<path d="M{fmt(c - 19)},{fmt(s - 15)} A{c - 4},{c - 4} 0 0 0 {fmt(c + 19)},{fmt(s - 15)} Z" fill="#05081e" opacity="0.55"/>'
     d, b = draw(ids)
-    return doc(s, s, body + b, defs + d)
+    # Drawn smaller than its square: the help dialog stacks three of these 50
+    # apart at 0.9, the last one 200 below its panel's centre and the panel
+    # ends 222 below it.
+    k = BADGE_SHRINK
+    body = f'<g transform="translate({fmt(c)} {fmt(c)}) scale({k}) translate({fmt(-c)} {fmt(-c)})">{body + b}</g>'
+    return doc(s, s, body, defs + d)
 
 
 @picture("prop_bomb.png")
