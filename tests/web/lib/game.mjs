@@ -155,12 +155,17 @@ export class Player {
     if (how === 'escape') {
       await this.page.keyboard.press('Escape');
     } else {
+      // The browser's own back, as its button or gesture gives it; the
+      // game's history entry turns it into a popstate on the same page.
       const before = this.page.url();
-      await evaluate(this.page, () => new Promise((resolve) => {
-        window.addEventListener('popstate', () => setTimeout(resolve, 0), {once: true});
-        history.back();
-      }));
+      await evaluate(this.page, () => {
+        window.__popped = new Promise((resolve) => {
+          window.addEventListener('popstate', () => setTimeout(resolve, 0), {once: true});
+        });
+      });
+      await this.page.goBack({waitUntil: 'commit'});
       assert(this.page.url() === before, `back left the page: ${before} → ${this.page.url()}`);
+      await evaluate(this.page, () => window.__popped);
     }
     await run(this.page, `wait ${FRAME}`);
     this.script.push('key back');
