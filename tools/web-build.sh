@@ -90,14 +90,14 @@ run native cmake --build "$native" -j "$jobs" --target starfall_font_picks starf
 # --- the program -------------------------------------------------------------
 wasm_build=$build/cmake
 configure wasm "$wasm_build" emcmake cmake -S "$repo" -B "$wasm_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSTARFALL_WEB_OPTIMIZE=-O2 -DSTARFALL_WEB_DEPS_PREFIX="$build/deps/prefix"
+  -DSTARFALL_WEB_OPTIMIZE=-O2 -DSTARFALL_WEB_DEPS_PREFIX="$build/deps/prefix" -DSTARFALL_RESOURCE_DIR=/res
 say "compiling starfall.wasm ($jobs jobs)"
 run wasm cmake --build "$wasm_build" -j "$jobs"
 
 # --- fonts and the first screen's files ------------------------------------
 say "fonts"
 run fonts "$python" "$repo/web/tools/make-fonts.py" --picks "$native/web/starfall_font_picks" \
-  --out "$build/fonts" Arial Arila
+  --out "$build/fonts"
 run first-files "$native/web/starfall_first_files" "$res"
 mv "$logs/first-files.log" "$build/first-files.txt"
 

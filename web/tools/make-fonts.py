@@ -2,7 +2,7 @@
 """Makes the web site's fonts: the desktop's own fonts, each cut down to the
 characters it draws there.
 
-Usage: web/tools/make-fonts.py --picks HELPER --out DIR FAMILY...
+Usage: web/tools/make-fonts.py --picks HELPER --out DIR [FAMILY...]
 
 The characters are those of the string literals in the game's sources and the
 web host's, plus printable ASCII and the replacement character. HELPER is the
@@ -12,6 +12,11 @@ fonttools' pyftsubset to exactly the characters it draws; so in the browser
 the first font with a glyph is the font the desktop picks, and labels measure
 and look the same. DIR gets the fonts and fonts.txt, their names in the
 desktop's order of preference (the one drawing missing glyphs first).
+
+The families are those named as literals where the game makes labels (the
+font argument of createWithSystemFont and the HUD's hudLabel, kFont
+constants), with any FAMILY given; the site serves one font list for all of
+them, so they must all pick the same fonts.
 
 A second run with the same characters, fonts and script changes nothing.
 """
@@ -115,6 +120,24 @@ def game_characters():
     return sorted(chars)
 
 
+# A font family written as a literal where a label is made.
+FAMILY_PATTERNS = [
+    re.compile(r'createWithSystemFont\([^;]*?,\s*"([^"]+)"'),
+    re.compile(r'hudLabel\([^;]*?,\s*"([^"]+)"'),
+    re.compile(r'\bkFont\s*=\s*"([^"]+)"'),
+    re.compile(r'\bfontName\s*=\s*"([^"]+)"'),
+]
+
+
+def game_families():
+    families = set()
+    for path in source_files():
+        text = path.read_text(encoding="utf-8")
+        for pattern in FAMILY_PATTERNS:
+            families.update(pattern.findall(text))
+    return sorted(families)
+
+
 def desktop_picks(helper, chars, families):
     with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as f:
         f.write("".join(chars))
@@ -172,14 +195,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--picks", required=True, help="the native starfall_font_picks program")
     parser.add_argument("--out", required=True, type=Path)
-    parser.add_argument("families", nargs="+")
+    parser.add_argument("families", nargs="*")
     args = parser.parse_args()
     subset = shutil.which("pyftsubset")
     if not subset:
         sys.exit("make-fonts: pyftsubset is missing; run tools/setup.sh (Debian's fonttools)")
 
     chars = game_characters()
-    plan = one_plan(desktop_picks(args.picks, chars, args.families))
+    families = sorted(set(args.families) | set(game_families())) or ["Arial"]
+    plan = one_plan(desktop_picks(args.picks, chars, families))
 
     # Same plan, same fonts, same script: the fonts are already there.
     digest = hashlib.sha256(Path(__file__).read_bytes())
