@@ -89,21 +89,25 @@ def menu_background():
     body += b
     body += shooting_star(620, 70, 150, 200)
     body += shooting_star(250, 420, 90, 205)
-    # The title sits left of the spider's thread: the spider hangs at x = 130
-    # right of the screen centre (490 here) and comes to rest anywhere from
-    # 160 to 534 below the top edge, depending on the screen's height.
+    # The spider's thread hangs at x = 130 right of the screen centre (490
+    # here) and its body, legs spread, spans 440 to 540; it comes to rest with
+    # its body h/2 - 320 below the top edge (160 on a 960-high screen, 249 at
+    # 9:16, 373 at 9:19.5) and never rises above its rest once it has fallen.
+    # So the title and its line stay wholly left of x = 420, whatever the
+    # screen's height; the picture's edges (40 and 680) are cut off on a
+    # 640-wide screen.
     tg = ids()
     defs += linear(tg, [(0, "#ffffff"), (0.45, "#fff0a0"), (1, "#ffb020")])
     glow = ids()
     defs += blur(glow, 10)
-    tx = 286
-    body += text(tx, 262, "繁星坠落", 84, fill="#ffcf5a", stroke="#ffcf5a", sw=10,
+    tx = 244
+    body += text(tx, 262, "繁星坠落", 80, fill="#ffcf5a", stroke="#ffcf5a", sw=10,
                  extra=f' filter="url(#{glow})" opacity="0.55"')
-    body += text(tx, 262, "繁星坠落", 84, fill=f"url(#{tg})", stroke="#3a1a6a", sw=12)
+    body += text(tx, 262, "繁星坠落", 80, fill=f"url(#{tg})", stroke="#3a1a6a", sw=12)
     body += text(tx, 310, "点亮夜空 · 消除同色星星", 25, fill="#cfe4ff", stroke="#1a1a50", sw=5)
-    # a few falling tiles around the title
-    for cx, cy, s, c, a in ((90, 350, 54, "red", -14), (620, 390, 48, "blue", 12), (590, 140, 40, "yellow", 18),
-                            (70, 210, 36, "green", 10), (660, 260, 30, "purple", -20)):
+    # a few falling tiles around the title, none in the spider's path
+    for cx, cy, s, c, a in ((90, 372, 54, "red", -14), (620, 390, 48, "blue", 12), (590, 140, 40, "yellow", 18),
+                            (636, 520, 36, "green", 10), (660, 260, 30, "purple", -20)):
         d, b = floating_tile(ids, cx, cy, s, c, a)
         defs += d
         body += b
