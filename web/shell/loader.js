@@ -6,6 +6,12 @@
 // files.json (made by tools/web-build.sh) names every content file with its
 // size ("files") and the first screen's ("first", recorded from the game).
 //
+// A page the service worker controls (any visit after the first) waits for
+// every file the game may read synchronously before it starts: they come
+// from the worker's cache, but the synchronous request that fetches a late
+// file goes past the worker to the network, which may not be there. Sounds
+// are always fetched asynchronously, so they still come in the background.
+//
 // window.starfall is the page's face to tests and tools:
 //   ready                 a Promise, resolved when the first frame of the first scene is on the canvas
 //   command(line)         runs one line of the runner's script language; returns what the native
@@ -107,6 +113,11 @@
   document.addEventListener('contextmenu', (event) => event.preventDefault());
   document.addEventListener('gesturestart', (event) => event.preventDefault());
 
+  // Sounds reach the game only through Web Audio, which fetches them itself.
+  function isSound(path) {
+    return path.endsWith('.ogg');
+  }
+
   function text(module, pointer) {
     return module.UTF8ToString(pointer);
   }
@@ -152,7 +163,8 @@
       return response.json();
     }).then(async (list) => {
       files.setList(list);
-      await files.getAll(list.first);
+      const cached = navigator.serviceWorker && navigator.serviceWorker.controller;
+      await files.getAll(cached ? Object.keys(list.files).filter((path) => !isSound(path)) : list.first);
       return list;
     });
     const created = createStarfall({
