@@ -31,7 +31,7 @@ sys.path.insert(0, HERE)
 
 from art import kit  # noqa: E402
 from art import stars, hud, menu, dialogs, scenes, sheets  # noqa: E402,F401  (they register pictures)
-from audio import effects, music  # noqa: E402
+from audio import effects, mastering, music  # noqa: E402
 
 # Only these chunks survive: they carry the pixels. Everything else (gamma,
 # background colour, text, time) is either unused by the engine or varies.
@@ -75,10 +75,12 @@ def render_picture(name, svg, out_dir, svg_dir):
     return name
 
 
-def encode_ogg(wav_path, ogg_path, quality, sox_effects):
-    """sox finishes the raw synthesis (reverb, fades, level) and oggenc encodes."""
+def encode_ogg(wav_path, ogg_path, quality, sox_effects, is_music):
+    """sox finishes the raw synthesis (reverb, fades), mastering sets its
+    level and oggenc encodes."""
     done = wav_path + ".done.wav"
     subprocess.run(["sox", "-D", "-V1", wav_path, "-b", "16", "-r", "44100", done] + sox_effects, check=True)
+    mastering.master(done, is_music)
     subprocess.run(["oggenc", "-Q", "--serial", str(OGG_SERIAL), "-q", str(quality), "-o", ogg_path, done],
                    check=True)
 
@@ -88,7 +90,7 @@ def build_sound(name, out_dir, work_dir):
         wav, quality, fx = music.render(work_dir)
     else:
         wav, quality, fx = effects.render(name, work_dir)
-    encode_ogg(wav, os.path.join(out_dir, name), quality, fx)
+    encode_ogg(wav, os.path.join(out_dir, name), quality, fx, name == "music.ogg")
     return name
 
 

@@ -99,10 +99,6 @@ def target_passed():
     return out, ["reverb", "45", "fade", "0", "1.4", "0.5"]
 
 
-# Peak levels in dBFS: the pop repeats every 0.06 s through a removal, so it
-# stays well below the one-off sounds.
-LEVELS = {"pop.ogg": -7, "Props_Bomb.ogg": -2}
-
 RECIPES = {
     "NextGameRound.ogg": stage_won,
     "Props_Bomb.ogg": bomb,
@@ -120,4 +116,6 @@ def render(name, work_dir):
     signal, fx = RECIPES[name]()
     path = os.path.join(work_dir, name + ".wav")
     write_wav(path, signal)
-    return path, 4, fx + ["gain", "-n", str(LEVELS.get(name, -3))]
+    # Normalised so that the reverb's tail cannot clip on the way out; the
+    # level is set once the effect is finished (audio/mastering.py).
+    return path, 4, fx + ["gain", "-n", "-3"]

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/sdl/PeakLimiter.h"
 
 namespace engine::sdl {
 namespace {
@@ -46,7 +47,11 @@ std::string openDevice() {
   QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return "";
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+    // Many sounds at once are turned down at full scale, not flattened.
+    installMixLimiter();
+    return "";
+  }
   std::string reason = Mix_GetError();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
