@@ -12,6 +12,7 @@
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
 #include "engine/text/TextLayout.h"
+#include "text/Utf8.h"
 
 using namespace engine;
 
@@ -19,31 +20,11 @@ namespace {
 
 const std::string kDataDir = STARFALL_TEST_DATA_DIR;
 
-std::string encodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::vector<std::string> lineTexts(const TextLayout& layout) {
   std::vector<std::string> out;
   for (const TextLine& line : layout.lines) {
     std::string text;
-    for (std::size_t i = 0; i < line.glyphCount; ++i) text += encodeUtf8(layout.glyphs[line.firstGlyph + i].character);
+    for (std::size_t i = 0; i < line.glyphCount; ++i) text += engine::text::encodeUtf8(layout.glyphs[line.firstGlyph + i].character);
     // Trailing spaces stay with the line they end but take no width.
     while (!text.empty() && text.back() == ' ') text.pop_back();
     out.push_back(text);

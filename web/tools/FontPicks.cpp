@@ -26,32 +26,12 @@ namespace {
 // what it does with any missing glyph.
 constexpr char32_t kUnmapped = 0x10FFFD;
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // The face the engine draws c with, or nullptr; *hasGlyph says whether it
 // really has one (else it shows its missing-glyph box).
 const engine::FontFaceInfo* faceOf(const std::string& family, char32_t c, bool* hasGlyph) {
   engine::TextStyle style;
   style.fontName = family;
-  engine::TextLayout layout = engine::layoutText(utf8(c), style);
+  engine::TextLayout layout = engine::layoutText(engine::text::encodeUtf8(c), style);
   if (layout.glyphs.size() != 1) return nullptr;
   *hasGlyph = layout.glyphs[0].glyphIndex != 0;
   return engine::describeFontFace(layout.glyphs[0].face);

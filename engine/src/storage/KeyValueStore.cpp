@@ -1,26 +1,14 @@
 #include "engine/storage/KeyValueStore.h"
 
+#include "base/SharedService.h"
+
 namespace engine {
-namespace {
 
-std::unique_ptr<KeyValueStore>& sharedStore() {
-  static std::unique_ptr<KeyValueStore> store = std::make_unique<MemoryKeyValueStore>();
-  return store;
-}
+using SharedStore = SharedService<KeyValueStore, MemoryKeyValueStore>;
 
-}  // namespace
-
-KeyValueStore& KeyValueStore::shared() { return *sharedStore(); }
-
-void KeyValueStore::setShared(std::unique_ptr<KeyValueStore> store) {
-  sharedStore() = store ? std::move(store) : std::make_unique<MemoryKeyValueStore>();
-}
-
-std::unique_ptr<KeyValueStore> KeyValueStore::takeShared() {
-  std::unique_ptr<KeyValueStore> taken = std::move(sharedStore());
-  sharedStore() = std::make_unique<MemoryKeyValueStore>();
-  return taken;
-}
+KeyValueStore& KeyValueStore::shared() { return SharedStore::get(); }
+void KeyValueStore::setShared(std::unique_ptr<KeyValueStore> store) { SharedStore::install(std::move(store)); }
+std::unique_ptr<KeyValueStore> KeyValueStore::takeShared() { return SharedStore::take(); }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
   return find(key).value_or(defaultValue);

@@ -4,21 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/SharedService.h"
+
 namespace engine {
-namespace {
 
-std::unique_ptr<ResourceSource>& sharedSource() {
-  static std::unique_ptr<ResourceSource> source = std::make_unique<FileSystemSource>();
-  return source;
-}
+using SharedSource = SharedService<ResourceSource, FileSystemSource>;
 
-}  // namespace
-
-ResourceSource& ResourceSource::shared() { return *sharedSource(); }
-
-void ResourceSource::setShared(std::unique_ptr<ResourceSource> source) {
-  sharedSource() = source ? std::move(source) : std::make_unique<FileSystemSource>();
-}
+ResourceSource& ResourceSource::shared() { return SharedSource::get(); }
+void ResourceSource::setShared(std::unique_ptr<ResourceSource> source) { SharedSource::install(std::move(source)); }
 
 std::optional<std::vector<unsigned char>> ResourceSource::readPrefix(const std::string& path, std::size_t count) {
   auto bytes = read(path);

@@ -1,5 +1,7 @@
 #include "engine/text/FontLocator.h"
 
+#include "base/SharedService.h"
+
 namespace engine {
 namespace {
 
@@ -8,17 +10,11 @@ class NoFonts : public FontLocator {
   std::vector<FontFile> fontsFor(const std::string&) override { return {}; }
 };
 
-std::unique_ptr<FontLocator>& sharedLocator() {
-  static std::unique_ptr<FontLocator> locator = std::make_unique<NoFonts>();
-  return locator;
-}
+using SharedLocator = SharedService<FontLocator, NoFonts>;
 
 }  // namespace
 
-FontLocator& FontLocator::shared() { return *sharedLocator(); }
-
-void FontLocator::setShared(std::unique_ptr<FontLocator> locator) {
-  sharedLocator() = locator ? std::move(locator) : std::make_unique<NoFonts>();
-}
+FontLocator& FontLocator::shared() { return SharedLocator::get(); }
+void FontLocator::setShared(std::unique_ptr<FontLocator> locator) { SharedLocator::install(std::move(locator)); }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 to code points. Internal to the engine.
+// UTF-8 to code points and back. Internal to the engine (and its tools and tests).
 
 #include <string>
 
@@ -40,6 +40,27 @@ inline std::u32string decodeUtf8(const std::string& text) {
     }
     out.push_back(c);
     i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// One code point as UTF-8 (the caller passes valid code points).
+inline std::string encodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
 }
