@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -223,4 +224,62 @@ TEST_F(TimingTest, AFixedWallClockStopsAtTheEndsOfItsRangeAndCountsBefore1970) {
     EXPECT_LT(now.tv_usec, 1000000);
   }
   Clock::shared().releaseWallClock();
+}
+
+// A window sleeps through a slow action until it shows a change: a pixel of
+// the node's size, never past the end of a phase, and not at all for actions
+// that change the picture every frame or act at a moment.
+TEST_F(TimingTest, SlowActionsLetFramesWaitUntilTheyShowAPixelOfChange) {
+  struct Row {
+    const char* what;
+    float contentSize;
+    std::function<Action*()> make;
+    double skipFirst;  // seconds run before asking
+    double expected;   // Director::secondsUntilBusy() then
+  };
+  const Row rows[] = {
+      // 0.2 of scale a second on 64 pixels: 12.8 pixels a second.
+      {"a pulse on a 64-pixel star", 64, [] { return RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 0.8f), ScaleTo::create(1.0f, 1.0f))); }, 0.5, 1 / 12.8},
+      {"the same pulse near the end of its first phase", 64, [] { return RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 0.8f), ScaleTo::create(1.0f, 1.0f))); }, 58.0 / 60, 1.0 - 58.0 / 60},
+      {"a pulse on a 640-pixel picture", 640, [] { return ScaleTo::create(1.0f, 0.8f); }, 0.5, 1 / 128.0},
+      {"a callback after a slow scale", 64, [] { return Sequence::create(ScaleTo::create(1.0f, 0.8f), CallFunc::create([] {})); }, 0.5, 1 / 12.8},
+      {"a move", 64, [] { return MoveBy::create(10.0f, Vec2(1, 0)); }, 0.5, 0},
+      {"a fade", 64, [] { return FadeTo::create(10.0f, 0); }, 0.5, 0},
+      {"an eased scale", 64, [] { return EaseExponentialOut::create(ScaleTo::create(1.0f, 0.8f)); }, 0.5, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Node* node = addNode();
+    node->setContentSize(Size(row.contentSize, row.contentSize));
+    node->runAction(row.make());
+    advance(row.skipFirst);
+    double quiet = Director::getInstance().secondsUntilBusy();
+    EXPECT_NEAR(quiet, row.expected, 0.02 * row.expected + 1e-4);
+    node->removeFromParentAndCleanup(true);
+  }
+}
+
+// Frames as far apart as the quiet seconds allow put the pulse where frames
+// of 1/60 s would at the same moments: a straight line down and back up.
+TEST_F(TimingTest, APulseSteppedAtItsQuietSecondsKeepsItsTiming) {
+  Node* node = addNode();
+  node->setContentSize(Size(64, 64));
+  node->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 0.8f), ScaleTo::create(1.0f, 1.0f))));
+  step();  // its first step, from which its time counts
+  Director& director = Director::getInstance();
+  double time = 1.0 / 60;
+  int frames = 0;
+  while (time < 4.5) {
+    double wait = director.secondsUntilBusy();
+    ASSERT_GT(wait, 0) << "at " << time << " s";
+    director.mainLoop(static_cast<float>(wait));
+    time += wait;
+    ++frames;
+    double phase = std::fmod(time + 1e-9, 2.0);
+    double expected = phase < 1 ? 1 - 0.2 * phase : 0.8 + 0.2 * (phase - 1);
+    ASSERT_NEAR(node->getScale(), expected, 2e-3) << "at " << time << " s";
+    // Never more than a pixel of the 64 from one frame to the next.
+    ASSERT_LE(0.2 * wait * 64, 1.0 + 1e-3);
+  }
+  EXPECT_LT(frames, 4.5 * 60 / 3) << "the pulse was stepped nearly every frame";
 }

@@ -200,8 +200,11 @@ void Director::drawScene(Renderer& renderer) {
 }
 
 double Director::secondsUntilBusy() const {
-  if (pending || fade || !inputQueue.empty() || actions->actionCount() > 0) return 0;
-  return scheduler->secondsUntilNextDue();
+  if (pending || fade || !inputQueue.empty()) return 0;
+  // A slow action (a gentle pulse) lets frames wait until it shows a change.
+  double quiet = actions->quietSeconds();
+  if (quiet <= 0) return 0;
+  return std::min(quiet, scheduler->secondsUntilNextDue());
 }
 
 void Director::reset() {

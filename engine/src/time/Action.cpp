@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/node/Node.h"
 #include "engine/node/Sprite.h"
 #include "engine/node/SpriteFrame.h"
@@ -43,6 +45,10 @@ bool FiniteTimeAction::isDone() const {
   return !firstStep && elapsed + kEpsilon >= duration;
 }
 
+double FiniteTimeAction::quietSeconds() const { return firstStep ? 0 : quietSecondsFrom(elapsed); }
+
+double FiniteTimeAction::quietSecondsFrom(double) const { return 0; }
+
 // --- MoveTo / MoveBy ---
 MoveTo* MoveTo::create(float duration, const Vec2& position) { return make(new MoveTo(duration, position)); }
 void MoveTo::startWithTarget(Node* node) {
@@ -80,6 +86,25 @@ void ScaleTo::update(float t) {
     return;
   }
   target->setScale(startX + (endX - startX) * t, startY + (endY - startY) * t);
+}
+
+// A pixel of the target's size on the device: its content in design units
+// times the scale of everything above it and of the view.
+double ScaleTo::quietSecondsFrom(double at) const {
+  double left = duration - at;
+  if (!target || left <= kEpsilon) return 0;
+  float perSecondX = std::fabs(endX - startX) / duration, perSecondY = std::fabs(endY - startY) / duration;
+  Affine world = target->getNodeToWorldTransform();
+  float ownX = std::fabs(target->getScaleX()), ownY = std::fabs(target->getScaleY());
+  if (ownX <= 0 || ownY <= 0) return 0;
+  float view = 1;
+  if (GLView* glView = Director::getInstance().getOpenGLView()) view = glView->getScale();
+  // The device pixels one unit of scale spans, across and up.
+  double acrossPixels = target->getContentSize().width * std::hypot(world.a, world.b) / ownX * view;
+  double upPixels = target->getContentSize().height * std::hypot(world.c, world.d) / ownY * view;
+  double pixelsPerSecond = std::max(perSecondX * acrossPixels, perSecondY * upPixels);
+  if (!(pixelsPerSecond > 0)) return left;
+  return std::min(left, 1.0 / pixelsPerSecond);
 }
 
 ScaleBy* ScaleBy::create(float duration, float factor) { return make(new ScaleBy(duration, factor, factor)); }
@@ -162,6 +187,15 @@ void Sequence::startWithTarget(Node* node) {
   FiniteTimeAction::startWithTarget(node);
   current = 0;
   startedCurrent = false;
+}
+
+// Only the running inner action is asked, and never past its end: what
+// follows it may need every frame.
+double Sequence::quietSecondsFrom(double at) const {
+  if (!target || !startedCurrent || current >= actions.size()) return 0;
+  const double begin = current == 0 ? 0.0 : ends[current - 1];
+  double quiet = actions.at(current)->quietSecondsFrom(at - begin);
+  return std::max(0.0, std::min(quiet, ends[current] - at));
 }
 
 void Sequence::update(float t) {
@@ -308,6 +342,8 @@ void RepeatForever::step(float dt) {
   }
   if (target == owner) inner->update(static_cast<float>(innerElapsed / length));
 }
+
+double RepeatForever::quietSeconds() const { return inner && target ? inner->quietSecondsFrom(innerElapsed) : 0; }
 
 void RepeatForever::stop() {
   if (inner) inner->stop();

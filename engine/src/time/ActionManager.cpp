@@ -54,6 +54,18 @@ std::size_t ActionManager::actionCount() const {
   return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.removed; }));
 }
 
+double ActionManager::quietSeconds() const {
+  double quiet = 1e9;
+  for (const Entry& e : entries) {
+    if (e.removed) continue;
+    // Stepped for the first time next frame, whatever it is.
+    if (e.createdInFrame == frame) return 0;
+    quiet = std::min(quiet, e.action->quietSeconds());
+    if (quiet <= 0) return 0;
+  }
+  return quiet;
+}
+
 void ActionManager::update(float dt) {
   ++updating;
   const std::uint64_t thisFrame = frame;

@@ -71,8 +71,9 @@ class Director {
   void mainLoop(float dt);
   void drawScene(Renderer& renderer);
   std::uint64_t getTotalFrames() const { return frames; }
-  // Seconds until something is due (a timer), 0 when something moves every
-  // frame (actions, per-frame updates, a fade, a pending scene switch).
+  // Seconds until something is due (a timer, or a slow action's next visible
+  // change), 0 when something moves every frame (actions, per-frame updates,
+  // a fade, a pending scene switch).
   double secondsUntilBusy() const;
 
   Scheduler& getScheduler() { return *scheduler; }

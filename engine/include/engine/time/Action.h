@@ -29,6 +29,12 @@ class Action : public Ref {
   // Advances by dt seconds (the action manager calls this).
   virtual void step(float dt) = 0;
   virtual bool isDone() const = 0;
+  // How long the action may go unstepped, from now, without a change of its
+  // target that shows (a pixel) and without missing a moment it acts at (a
+  // callback, the end of a phase). A window sleeps that long through a slow
+  // pulse instead of repainting it every frame; the state at each frame is
+  // the same, as actions follow the clock. 0, the default: every frame.
+  virtual double quietSeconds() const { return 0; }
   Node* getTarget() const { return target; }
   void setTag(int value) { tag = value; }
   int getTag() const { return tag; }
@@ -48,6 +54,10 @@ class FiniteTimeAction : public Action {
   void step(float dt) override;
   bool isDone() const override;
   virtual void update(float t) = 0;
+  double quietSeconds() const override;
+  // quietSeconds() for the action at `at` seconds into it, when a composite
+  // drives it by update() alone.
+  virtual double quietSecondsFrom(double at) const;
 
  protected:
   explicit FiniteTimeAction(float seconds) : duration(seconds) {}
@@ -83,6 +93,7 @@ class ScaleTo : public FiniteTimeAction {
   static ScaleTo* create(float duration, float sx, float sy);
   void startWithTarget(Node* target) override;
   void update(float t) override;
+  double quietSecondsFrom(double at) const override;
  protected:
   ScaleTo(float d, float sx, float sy) : FiniteTimeAction(d), endX(sx), endY(sy) {}
   float startX = 1, startY = 1, endX, endY;
@@ -170,6 +181,7 @@ class Sequence : public FiniteTimeAction {
   void startWithTarget(Node* target) override;
   void update(float t) override;
   void stop() override;
+  double quietSecondsFrom(double at) const override;
  private:
   explicit Sequence(float d) : FiniteTimeAction(d) {}
   RefVector<FiniteTimeAction> actions;
@@ -212,6 +224,7 @@ class RepeatForever : public Action {
   void step(float dt) override;
   bool isDone() const override { return false; }
   void stop() override;
+  double quietSeconds() const override;
  private:
   RefPtr<FiniteTimeAction> inner;
   double innerElapsed = 0;

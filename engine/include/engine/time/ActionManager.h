@@ -22,6 +22,9 @@ class ActionManager {
   void removeActionByTag(int tag, const Node* target);
   std::size_t numberOfRunningActionsInTarget(const Node* target) const;
   std::size_t actionCount() const;
+  // The least quietSeconds() of the running actions; a large number when
+  // there are none.
+  double quietSeconds() const;
 
   void update(float dt);
   // The director numbers frames; what is added during frame n first runs in n + 1.
