@@ -42,12 +42,16 @@ class QuietStandardError {
   int saved;
 };
 
+// 2048 frames at 44.1 kHz: 46 ms from a tap to its sound, which a player
+// does not notice, and the mixing thread wakes 21 times a second, not 43.
+constexpr int kDeviceFrames = 2048;
+
 // Opens the device; the reason it could not, or "".
 std::string openDevice() {
   QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) == 0) {
     // Many sounds at once are turned down at full scale, not flattened.
     installMixLimiter();
     return "";
@@ -59,6 +63,15 @@ std::string openDevice() {
 }
 
 SdlAudioEngine* liveEngine = nullptr;
+
+// The mixer keeps its device's id to itself; it is the one device of the
+// process that is open.
+SDL_AudioDeviceID openedDevice() {
+  for (SDL_AudioDeviceID id = 1; id <= 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -82,6 +95,26 @@ void SdlAudioEngine::startDeviceOfLiveEngine() {
   if (liveEngine) liveEngine->startDevice();
 }
 
+void SdlAudioEngine::settleLiveEngine() {
+  if (liveEngine) liveEngine->settleDevice();
+}
+
+void SdlAudioEngine::setInBackgroundOfLiveEngine(bool background) {
+  if (!liveEngine) return;
+  liveEngine->inBackground = background;
+  liveEngine->settleDevice();
+}
+
+void SdlAudioEngine::settleDevice() {
+  if (deviceState != State::Playing || device == 0) return;
+  // A paused device mixes nothing: no music is decoded and no silence is
+  // mixed while nothing sounds (sound switched off, the game in the background).
+  bool silent = inBackground || (Mix_Playing(-1) == 0 && Mix_PlayingMusic() == 0);
+  if (silent == devicePaused) return;
+  devicePaused = silent;
+  SDL_PauseAudioDevice(device, silent ? 1 : 0);
+}
+
 void SdlAudioEngine::startDevice() {
   if (deviceState != State::Waiting) return;
   std::string failure = openDevice();
@@ -92,10 +125,12 @@ void SdlAudioEngine::startDevice() {
     return;
   }
   deviceState = State::Playing;
+  device = openedDevice();
   channels = Mix_AllocateChannels(kFirstChannels);
   for (const std::string& path : waitingPreloads) effect(path);
   waitingPreloads.clear();
   if (requestedMusic) startMusic(*requestedMusic);
+  settleDevice();
 }
 
 void SdlAudioEngine::reportOnce(const std::string& path, const char* what) {
@@ -140,6 +175,7 @@ void SdlAudioEngine::startMusic(const MusicRequest& request) {
     }
   }
   if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) reportOnce(path, "play the music");
+  settleDevice();
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
@@ -151,6 +187,7 @@ void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
     music = nullptr;
     musicPath.clear();
   }
+  settleDevice();
 }
 
 // Without a device, music counts as playing from the request on, as if it looped.
@@ -175,6 +212,7 @@ unsigned SdlAudioEngine::playEffect(const std::string& path, bool loop, float /*
   auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - side)));
   auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + side)));
   Mix_SetPanning(channel, left, right);
+  settleDevice();
   if (nextHandle == 0) nextHandle = 1;  // 0 means "not started"
   return nextHandle++;
 }

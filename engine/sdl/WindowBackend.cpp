@@ -63,6 +63,7 @@ class WindowBackend final : public Backend {
   void pollEvents(Director& director) override {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, director);
+    SdlAudioEngine::settleLiveEngine();
   }
 
   void present(Director& director) override {
@@ -219,12 +220,14 @@ class WindowBackend final : public Backend {
   void enterBackground() {
     if (inBackground) return;
     inBackground = true;
+    SdlAudioEngine::setInBackgroundOfLiveEngine(true);
     if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
   }
 
   void enterForeground() {
     if (!inBackground) return;
     inBackground = false;
+    SdlAudioEngine::setInBackgroundOfLiveEngine(false);
     mustRepaint = true;
     if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
   }

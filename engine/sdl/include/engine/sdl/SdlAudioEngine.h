@@ -7,6 +7,9 @@
 //   tenth of a second). Until then music asked for is remembered and starts
 //   with the device, and effects are dropped.
 // - With no device the engine stays silent and says so once in the log.
+// - The device is paused while nothing sounds and while the game is in the
+//   background, so that an idle game mixes nothing; settleLiveEngine()
+//   notices an effect or track that has ended.
 // - Decoded effects are kept by path after their first play or preload.
 // - Pitch is not supported by the mixer: effects play at their own pitch.
 // - A file that cannot be played is reported once in the log; later calls
@@ -38,6 +41,11 @@ class SdlAudioEngine final : public AudioEngine {
   // startDevice() of the engine that exists now, if any: the backend installs
   // the engine but the shared slot (or a wrapper) owns it.
   static void startDeviceOfLiveEngine();
+  // Pauses or resumes the live engine's device for what sounds now; a host
+  // calls it each frame (cheap), so that the end of the last sound is seen.
+  static void settleLiveEngine();
+  // A game in the background sounds nothing until it comes back.
+  static void setInBackgroundOfLiveEngine(bool background);
 
   enum class State { Waiting, Playing, Silent };
   State state() const { return deviceState; }
@@ -56,6 +64,7 @@ class SdlAudioEngine final : public AudioEngine {
   Mix_Chunk* effect(const std::string& path);
   void reportOnce(const std::string& path, const char* what);
   void startMusic(const MusicRequest& request);
+  void settleDevice();
 
   State deviceState = State::Waiting;
   std::optional<MusicRequest> requestedMusic;  // what plays, or would play with a device
@@ -66,6 +75,9 @@ class SdlAudioEngine final : public AudioEngine {
   std::set<std::string> reported;
   int channels = 0;
   unsigned nextHandle = 1;
+  unsigned device = 0;  // the SDL device the mixer opened; 0 before
+  bool devicePaused = false;
+  bool inBackground = false;
 };
 
 }  // namespace engine::sdl
