@@ -3,6 +3,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <png.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +184,7 @@ void WebBackend::resizeTo(int newWidth, int newHeight) {
   height = newHeight;
   std::size_t count = static_cast<std::size_t>(width) * height;
   frame.assign(count, 0xff000000u);
-  rgba.assign(count, 0xff000000u);
+  rgba.clear();
   web_canvas_resize(width, height);
   counters.backingWidth = width;
   counters.backingHeight = height;
@@ -217,16 +220,46 @@ void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
   std::vector<int> rects;
   rects.reserve(changed.size() * 4);
   for (const raster::PixelRect& r : changed) {
-    for (int y = r.y; y < r.y + r.height; ++y) {
-      const std::uint32_t* from = frame.data() + static_cast<std::size_t>(y) * width + r.x;
-      std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width + r.x;
-      for (int x = 0; x < r.width; ++x) to[x] = canvasPixel(from[x]);
-    }
     rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
     counters.pixelsPainted += static_cast<std::uint64_t>(r.width) * r.height;
   }
-  web_canvas_put(rgba.data(), width, height, rects.data(), static_cast<int>(changed.size()));
   ++counters.framesPresented;
+  int count = static_cast<int>(changed.size());
+  if (web_canvas_put_argb(frame.data(), width, height, rects.data(), count)) return;
+  if (rgba.size() != frame.size()) {
+    rgba.assign(frame.size(), 0xff000000u);
+    convertToCanvas(raster::PixelRect{0, 0, width, height});
+  } else {
+    for (const raster::PixelRect& r : changed) convertToCanvas(r);
+  }
+  web_canvas_put(rgba.data(), width, height, rects.data(), count);
+}
+
+void WebBackend::convertToCanvas(const raster::PixelRect& r) {
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    const std::uint32_t* from = frame.data() + static_cast<std::size_t>(y) * width + r.x;
+    std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width + r.x;
+    int x = 0;
+#ifdef __wasm_simd128__
+    // The compiler leaves this loop scalar (the two rows might overlap, for
+    // all it knows); four pixels a step take a third of the time.
+    const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xff000000u));
+    for (; x + 4 <= r.width; x += 4) {
+      v128_t bgra = wasm_v128_load(from + x);
+      v128_t swapped = wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+      wasm_v128_store(to + x, wasm_v128_or(swapped, opaque));
+    }
+#endif
+    for (; x < r.width; ++x) to[x] = canvasPixel(from[x]);
+  }
+}
+
+const std::vector<std::uint32_t>& WebBackend::canvasPixels() {
+  // Through WebGL the canvas takes the rasteriser's words as they are; a
+  // picture of the frame is converted only when one is asked for.
+  if (rgba.size() != frame.size()) rgba.assign(frame.size(), 0xff000000u);
+  convertToCanvas(raster::PixelRect{0, 0, width, height});
+  return rgba;
 }
 
 std::vector<unsigned char> WebBackend::framePng(Director& director) {
@@ -237,10 +270,11 @@ std::vector<unsigned char> WebBackend::framePng(Director& director) {
   info.width = static_cast<png_uint_32>(width);
   info.height = static_cast<png_uint_32>(height);
   info.format = PNG_FORMAT_RGBA;
+  const std::vector<std::uint32_t>& pixels = canvasPixels();
   png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&info, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+  if (!png_image_write_to_memory(&info, nullptr, &size, 0, pixels.data(), 0, nullptr)) return {};
   std::vector<unsigned char> bytes(size);
-  if (!png_image_write_to_memory(&info, bytes.data(), &size, 0, rgba.data(), 0, nullptr)) {
+  if (!png_image_write_to_memory(&info, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) {
     log(LogLevel::Warning, "render", "cannot encode the frame: %s", info.message);
     return {};
   }
@@ -253,8 +287,9 @@ bool WebBackend::screenshot(Director& director, const std::string& pngPath) {
   Image image;
   image.width = width;
   image.height = height;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba.data());
-  image.rgba.assign(bytes, bytes + rgba.size() * 4);
+  const std::vector<std::uint32_t>& pixels = canvasPixels();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels.data());
+  image.rgba.assign(bytes, bytes + pixels.size() * 4);
   return savePng(image, pngPath);
 }
 

@@ -17,6 +17,9 @@ char* web_storage_keys();
 
 void web_canvas_resize(int width, int height);
 void web_canvas_put(const void* rgba, int width, int height, const int* rects, int count);
+// 1 when shown through WebGL straight from the rasteriser's ARGB words; 0
+// when the page has no WebGL (then web_canvas_put is the way).
+int web_canvas_put_argb(const void* argb, int width, int height, const int* rects, int count);
 
 void web_page_install();
 void web_first_frame();

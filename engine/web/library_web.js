@@ -110,12 +110,22 @@ var LibraryStarfallWeb = {
 
   // --- the canvas ------------------------------------------------------------
 
-  web_canvas_resize__deps: ['$StarfallWeb'],
+  web_canvas_resize__deps: ['$StarfallWeb', '$StarfallGL'],
   web_canvas_resize: function(width, height) {
     var canvas = StarfallWeb.canvas();
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
     StarfallWeb.picture = null;
+    StarfallGL.textureWidth = StarfallGL.textureHeight = 0;
+    StarfallGL.last = null;
+  },
+
+  // Shows rectangles [x, y, w, h] x count of the rasteriser's ARGB picture at
+  // `pixels` through WebGL; 0 when the canvas has no WebGL, and the caller
+  // converts and uses web_canvas_put instead.
+  web_canvas_put_argb__deps: ['$StarfallGL'],
+  web_canvas_put_argb: function(pixels, width, height, rects, count) {
+    return StarfallGL.put(pixels, width, height, rects, count) ? 1 : 0;
   },
 
   // Copies rectangles [x, y, w, h] x count of the RGBA picture at `pixels`
@@ -136,6 +146,153 @@ var LibraryStarfallWeb = {
       var r = (rects >> 2) + 4 * i;
       p.context.putImageData(p.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
     }
+  },
+
+  // The picture as one texture of the backing store's size drawn as one quad.
+  // The rasteriser's words 0xAARRGGBB lie in memory as the bytes B, G, R, A:
+  // they go up unchanged as RGBA bytes and the shader swaps red and blue back,
+  // so no pixel passes through JavaScript. Only the changed rectangles are
+  // uploaded (WebGL 2 reads them out of the whole picture's rows; WebGL 1,
+  // which cannot, takes the full-width band of rows around each). The
+  // drawing buffer need not be kept: every frame shown draws the whole quad.
+  // A lost context shows nothing new until the browser restores it; the
+  // restored one starts from the whole picture.
+  $StarfallGL__deps: ['$StarfallWeb'],
+  $StarfallGL: {
+    tried: false,
+    gl: null,
+    webgl2: false,
+    lost: false,
+    texture: null,
+    textureWidth: 0,
+    textureHeight: 0,
+    last: null,  // [pixels, width, height] of the last picture shown
+
+    init: function() {
+      var canvas = StarfallWeb.canvas();
+      var options = {'alpha': false, 'antialias': false, 'depth': false, 'stencil': false,
+                     'premultipliedAlpha': false, 'preserveDrawingBuffer': false, 'powerPreference': 'low-power',
+                     'failIfMajorPerformanceCaveat': true};
+      if (!StarfallGL.hasGPU(options)) return false;
+      var gl = null;
+      try {
+        gl = canvas.getContext('webgl2', options);
+        StarfallGL.webgl2 = !!gl;
+        if (!gl) gl = canvas.getContext('webgl', options);
+      } catch (e) {
+        gl = null;
+      }
+      if (!gl) return false;
+      if (!StarfallGL.tried) {
+        canvas.addEventListener('webglcontextlost', function(event) {
+          event.preventDefault();
+          StarfallGL.lost = true;
+        });
+        canvas.addEventListener('webglcontextrestored', function() {
+          StarfallGL.lost = false;
+          // The game may have nothing new to show for a long while: show the last picture now.
+          var last = StarfallGL.last;
+          if (StarfallGL.setUp(StarfallGL.gl) && last) StarfallGL.put(last[0], last[1], last[2], 0, 0);
+        });
+      }
+      return StarfallGL.setUp(gl);
+    },
+
+    // WebGL drawn on the processor (no GPU, or one the browser will not use)
+    // goes with software compositing, which reads the WebGL picture back every
+    // frame: measured, that costs more than putImageData. Asked of a canvas of
+    // its own, since the page's canvas cannot take a 2D context after WebGL.
+    hasGPU: function(options) {
+      try {
+        var probe = document.createElement('canvas');
+        var gl = probe.getContext('webgl2', options) || probe.getContext('webgl', options);
+        if (!gl) return false;
+        var info = gl.getExtension('WEBGL_debug_renderer_info');
+        var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+        var lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        return !/swiftshader|llvmpipe|softpipe|software/i.test(renderer);
+      } catch (e) {
+        return false;
+      }
+    },
+
+    setUp: function(gl) {
+      var shader = function(type, source) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, source);
+        gl.compileShader(s);
+        return s;
+      };
+      var program = gl.createProgram();
+      gl.attachShader(program, shader(gl.VERTEX_SHADER,
+        'attribute vec2 corner; varying vec2 uv;' +
+        'void main() { uv = vec2(corner.x * 0.5 + 0.5, 0.5 - corner.y * 0.5); gl_Position = vec4(corner, 0.0, 1.0); }'));
+      gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+        // A phone's mediump tells apart about 2048 rows, fewer than a tall
+        // screen has: one texel a pixel needs highp where there is one.
+        '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n' +
+        'uniform sampler2D picture; varying vec2 uv;' +
+        'void main() { gl_FragColor = vec4(texture2D(picture, uv).bgr, 1.0); }'));
+      gl.bindAttribLocation(program, 0, 'corner');
+      gl.linkProgram(program);
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS) && !gl.isContextLost()) return false;
+      gl.useProgram(program);
+      gl.uniform1i(gl.getUniformLocation(program, 'picture'), 0);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+      gl.enableVertexAttribArray(0);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+      gl.disable(gl.BLEND);
+      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+      StarfallGL.texture = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, StarfallGL.texture);
+      // One texel a canvas pixel: nearest keeps the rasteriser's pixels exact.
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      StarfallGL.textureWidth = StarfallGL.textureHeight = 0;
+      StarfallGL.gl = gl;
+      return true;
+    },
+
+    put: function(pixels, width, height, rects, count) {
+      if (!StarfallGL.tried) {
+        StarfallGL.tried = true;
+        if (!StarfallGL.init()) StarfallGL.gl = null;
+      }
+      var gl = StarfallGL.gl;
+      if (!gl) return false;
+      StarfallGL.last = [pixels, width, height];
+      // Lost: nothing can be drawn now; the restored context gets the whole picture.
+      if (StarfallGL.lost || gl.isContextLost()) return true;
+      var bytes = HEAPU8.subarray(pixels, pixels + width * height * 4);
+      if (StarfallGL.textureWidth !== width || StarfallGL.textureHeight !== height) {
+        if (StarfallGL.webgl2) gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+        StarfallGL.textureWidth = width;
+        StarfallGL.textureHeight = height;
+        gl.viewport(0, 0, width, height);
+      } else if (StarfallGL.webgl2) {
+        gl.pixelStorei(gl.UNPACK_ROW_LENGTH, width);
+        for (var i = 0; i < count; i++) {
+          var r = (rects >> 2) + 4 * i;
+          var x = HEAP32[r], y = HEAP32[r + 1], w = HEAP32[r + 2], h = HEAP32[r + 3];
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, w, h, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, pixels + (y * width + x) * 4);
+        }
+      } else {
+        for (var j = 0; j < count; j++) {
+          var q = (rects >> 2) + 4 * j;
+          var top = HEAP32[q + 1], rows = HEAP32[q + 3];
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, top, width, rows, gl.RGBA, gl.UNSIGNED_BYTE,
+                           bytes.subarray(top * width * 4, (top + rows) * width * 4));
+        }
+      }
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      return true;
+    },
   },
 
   // --- the page --------------------------------------------------------------

@@ -8,8 +8,9 @@
 //   page is resized or turned, the backing store follows and the frame is
 //   fitted into it with black bars, as in a resized desktop window.
 // - Frames are painted with the engine's rasteriser into a buffer of the
-//   backing store's size; only the rectangles that changed go to the canvas,
-//   and nothing does when nothing changed.
+//   backing store's size; only the rectangles that changed go to the canvas
+//   (a WebGL texture, or putImageData where the page has no WebGL), and
+//   nothing does when nothing changed.
 // - Input: the first finger down owns the gesture until it lifts (the game's
 //   touch listeners follow one touch); the left mouse button is a finger when
 //   no finger is down. Escape and the browser's back gesture are the back key.
@@ -76,13 +77,16 @@ class WebBackend final : public Backend {
   struct Input;
   void resizeTo(int width, int height);
   void copyToCanvas(const std::vector<raster::PixelRect>& changed);
+  void convertToCanvas(const raster::PixelRect& rect);
+  // The whole frame as RGBA bytes.
+  const std::vector<std::uint32_t>& canvasPixels();
   void enterBackground();
   void enterForeground();
 
   bool virtualClock;
   raster::RasterRenderer renderer;
   std::vector<std::uint32_t> frame;  // ARGB, what the rasteriser paints
-  std::vector<std::uint32_t> rgba;   // the same pixels as the canvas takes them
+  std::vector<std::uint32_t> rgba;   // the same pixels as RGBA bytes: for the 2D canvas and pictures of the frame
   int width = 0, height = 0;         // backing store
   double cssWidth = 0, cssHeight = 0;
   bool resizePending = false;
