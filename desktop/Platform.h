@@ -8,6 +8,7 @@
 
 namespace engine {
 class Backend;
+struct BackendConfig;
 }
 
 namespace desktop {
@@ -15,5 +16,9 @@ namespace desktop {
 // The backend for the chosen mode, or nothing (and *error) when this build
 // cannot offer it.
 std::unique_ptr<engine::Backend> createBackend(const Options& options, std::string* error);
+
+// The window's title and icon, and where in the data folder it keeps its
+// size and place between runs.
+void describeWindow(engine::BackendConfig* config, const std::string& dataDirectory);
 
 }  // namespace desktop

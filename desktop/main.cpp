@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   config.framePixels = engine::Size(static_cast<float>(options->screenWidth), static_cast<float>(options->screenHeight));
   // Only a window makes sound: off-screen runs are for shots and tests.
   config.withAudio = options->mode == desktop::Options::Mode::Window;
+  desktop::describeWindow(&config, dataDirectory);
   if (!backend->open(config)) {
     std::cerr << "error: cannot open the display\n";
     return 2;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "ShotFile.h"
 #include "engine/base/Log.h"
@@ -13,10 +15,12 @@
 #include "engine/director/GLView.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/node/Node.h"
+#include "engine/render/Image.h"
 #include "engine/sdl/OffscreenCanvas.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlBackends.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/WindowPlacement.h"
 
 namespace engine::sdl {
 namespace {
@@ -33,9 +37,15 @@ double monotonicSeconds() {
 
 bool namesGLDriver(const char* driver) { return driver && std::strncmp(driver, "opengl", 6) == 0; }
 
+// F11, or Alt+Enter as in other full-screen programs.
+bool togglesFullscreen(const SDL_Keysym& key) {
+  return key.sym == SDLK_F11 || ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT));
+}
+
 class WindowBackend final : public Backend {
  public:
   ~WindowBackend() override {
+    rememberPlacement();
     drawer.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -52,7 +62,16 @@ class WindowBackend final : public Backend {
       return false;
     }
     videoStarted = true;
+    // Without a display SDL falls back on a driver that shows nothing, and
+    // the game would run on unseen; only asked for by name is it wanted.
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && (!std::strcmp(video, "offscreen") || !std::strcmp(video, "dummy")) && !SDL_getenv("SDL_VIDEODRIVER")) {
+      log(LogLevel::Error, "window", "no display to open a window on");
+      return false;
+    }
+    placementFile = config.placementFile;
     if (!createWindow(config.title)) return false;
+    setIcon(config.iconPng);
     // Shown only now that the renderer exists, so the window is mapped once.
     SDL_ShowWindow(window);
     // The device itself opens once the first frame is up.
@@ -132,6 +151,12 @@ class WindowBackend final : public Backend {
                                    static_cast<float>(std::max(usable.h - kDecorationAllowance, 1))));
     }
     int width = std::max(1, static_cast<int>(size.width)), height = std::max(1, static_cast<int>(size.height));
+    // Half the device frame: the stars are still large enough to tap.
+    Size smallest = raster::fitWithin(Size(frame.width / 2, frame.height / 2), size);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (std::optional<WindowPlacement> kept = keptPlacement(smallest)) {
+      x = kept->x, y = kept->y, width = kept->width, height = kept->height;
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // SDL_RENDER_DRIVER in the environment asks for one of SDL's renderers
     // (opengl, opengles2, software); without it the engine's rasteriser
@@ -141,8 +166,7 @@ class WindowBackend final : public Backend {
     bool wantsRenderer = driver && *driver;
     // A GL renderer on a window made without GL makes SDL re-create the window.
     bool wantsGL = namesGLDriver(driver);
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              flags | (wantsGL ? SDL_WINDOW_OPENGL : 0));
+    window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | (wantsGL ? SDL_WINDOW_OPENGL : 0));
     if (!window) {
       log(LogLevel::Error, "window", "cannot open a window: %s", SDL_GetError());
       return false;
@@ -153,7 +177,7 @@ class WindowBackend final : public Backend {
         log(LogLevel::Warning, "window", "no %s renderer (%s): painting in software", driver, SDL_GetError());
         if (wantsGL) {
           SDL_DestroyWindow(window);
-          window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+          window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
           if (!window) return false;
         }
       }
@@ -175,12 +199,77 @@ class WindowBackend final : public Backend {
         drawer = std::make_unique<SdlRenderer>(surface);
       }
     }
-    SDL_SetWindowMinimumSize(window, std::max(1, width / 4), std::max(1, height / 4));
+    SDL_SetWindowMinimumSize(window, std::max(1, static_cast<int>(smallest.width)),
+                             std::max(1, static_cast<int>(smallest.height)));
     SDL_RendererInfo info{};
     if (renderer) SDL_GetRendererInfo(renderer, &info);
     log(LogLevel::Debug, "window", "%dx%d window, %s", width, height,
         renderer ? info.name : "the engine's rasteriser");
     return true;
+  }
+
+  // The placement kept from the last run, if it is still usable: at least
+  // `smallest` and at most a display's usable area, and mostly on a display.
+  std::optional<WindowPlacement> keptPlacement(Size smallest) const {
+    if (placementFile.empty()) return std::nullopt;
+    std::optional<WindowPlacement> kept = loadWindowPlacement(placementFile);
+    if (!kept) return std::nullopt;
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(display, &usable) != 0) continue;
+      SDL_Rect shown{kept->x, kept->y, kept->width, kept->height}, overlap;
+      // Enough of it on this display to grab and move it.
+      if (!SDL_IntersectRect(&shown, &usable, &overlap) || overlap.w < 64 || overlap.h < 64) continue;
+      kept->width = std::clamp(kept->width, static_cast<int>(smallest.width), std::max(usable.w, 1));
+      kept->height = std::clamp(kept->height, static_cast<int>(smallest.height),
+                                std::max(usable.h - kDecorationAllowance, 1));
+      return kept;
+    }
+    return std::nullopt;
+  }
+
+  // What the window is now, unless it fills the screen or is minimised: the
+  // size a player gave it by hand is what comes back next time.
+  void notePlacement() {
+    if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                                   SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+      return;
+    }
+    WindowPlacement now;
+    SDL_GetWindowPosition(window, &now.x, &now.y);
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    windowed = now;
+  }
+
+  void rememberPlacement() {
+    if (!window || placementFile.empty()) return;
+    notePlacement();
+    std::string whyNot;
+    if (windowed && !saveWindowPlacement(placementFile, *windowed, &whyNot)) {
+      log(LogLevel::Warning, "window", "cannot keep the window's size in %s: %s", placementFile.c_str(), whyNot.c_str());
+    }
+  }
+
+  void setIcon(const std::vector<std::uint8_t>& png) {
+    if (png.empty()) return;
+    std::optional<Image> icon = decodePng(png.data(), png.size());
+    if (!icon) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+
+  void toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) notePlacement();
+    // The desktop's own mode: no mode switch, and the picture is fitted to
+    // the screen like to any window, bars and all.
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      log(LogLevel::Warning, "window", "cannot change to %s: %s", full ? "a window" : "full screen", SDL_GetError());
+    }
+    mustRepaint = true;
   }
 
   void drawableSize(int* width, int* height) const {
@@ -240,6 +329,10 @@ class WindowBackend final : public Backend {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
+        notePlacement();
+        mustRepaint = true;
+        break;
+      case SDL_WINDOWEVENT_MOVED: notePlacement(); break;
       case SDL_WINDOWEVENT_EXPOSED: mustRepaint = true; break;
       case SDL_WINDOWEVENT_CLOSE: quit = true; break;
       default: break;
@@ -274,6 +367,10 @@ class WindowBackend final : public Backend {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         SDL_Keycode key = event.key.keysym.sym;
+        if (togglesFullscreen(event.key.keysym)) {
+          if (event.type == SDL_KEYDOWN && !event.key.repeat) toggleFullscreen();
+          break;
+        }
         if (event.key.repeat || (key != SDLK_ESCAPE && key != SDLK_AC_BACK)) break;
         director.queueKey(KeyCode::Back, event.type == SDL_KEYDOWN);
         break;
@@ -309,6 +406,8 @@ class WindowBackend final : public Backend {
   bool inBackground = false;
   bool mouseDown = false;
   std::uint64_t drawnRevision = 0;
+  std::string placementFile;                // "" = not kept
+  std::optional<WindowPlacement> windowed;  // the last size and place as a window
   std::map<SDL_FingerID, int> fingers;
   int nextFingerId = 1;
 };

@@ -2,8 +2,10 @@
 // What a host runs the engine on: a window, an off-screen surface, or nothing
 // at all (headless). The host picks one at start-up; game code never sees it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 
@@ -15,6 +17,8 @@ struct BackendConfig {
   std::string title = "Starfall";
   Size framePixels{640, 960};  // the device screen the game is fitted to
   bool withAudio = true;
+  std::vector<std::uint8_t> iconPng;  // the window's icon as PNG bytes; empty: none
+  std::string placementFile;          // where a window keeps its size and place; "": not kept
 };
 
 class Backend {
