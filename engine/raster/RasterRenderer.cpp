@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/raster/FrameRecorder.h"
@@ -22,6 +23,20 @@ class PictureCopier final : public TextureCopier {
   std::unique_ptr<TextureCopy> makeCopy() const override { return std::make_unique<PictureCopy>(); }
   bool upload(TextureCopy& copy, const Image& image) override {
     static_cast<PictureCopy&>(copy).picture = makePicture(image.rgba.data(), image.width, image.height);
+    return true;
+  }
+  bool decodesFiles() const override { return true; }
+  bool uploadFile(TextureCopy& copy, const std::string& path, int width, int height, bool& opaque) override {
+    std::optional<WordImage> decoded = loadPngWords(path);
+    if (!decoded) return false;
+    if (decoded->width != width || decoded->height != height) {
+      log(LogLevel::Warning, "texture", "'%s' changed size while running", path.c_str());
+      return false;
+    }
+    Picture& picture = static_cast<PictureCopy&>(copy).picture;
+    picture = makePicture(std::move(decoded->words), width, height);
+    opaque = std::all_of(picture.premultiplied.begin(), picture.premultiplied.end(),
+                         [](std::uint32_t p) { return (p >> 24) == 255; });
     return true;
   }
 };

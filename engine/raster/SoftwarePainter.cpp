@@ -237,6 +237,20 @@ Picture makePicture(const std::uint8_t* rgba, int width, int height) {
   return picture;
 }
 
+Picture makePicture(std::vector<std::uint32_t>&& rgbaWords, int width, int height) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.premultiplied = std::move(rgbaWords);
+  for (std::uint32_t& word : picture.premultiplied) {
+    std::uint8_t p[4];
+    std::memcpy(p, &word, 4);
+    std::uint32_t a = p[3];
+    word = pack(a, mul8(p[0], a), mul8(p[1], a), mul8(p[2], a));
+  }
+  return picture;
+}
+
 void fill(const PixelTarget& target, const Clip& clip, std::uint32_t colour) {
   Clip c = bounded(target, clip);
   for (int y = c.y0; y < c.y1; ++y) {

@@ -48,6 +48,23 @@ TextureCopy* TextureCopier::copyOf(Texture& texture, bool& uploaded) {
   }
   if (copy->uploaded && copy->version == texture.version()) return copy;
 
+  if (decodesFiles() && !texture.path().empty() && !texture.holdsPixels()) {
+    if (copy->failedVersion == texture.version()) return nullptr;
+    bool opaque = false;
+    if (!uploadFile(*copy, texture.path(), texture.width(), texture.height(), opaque)) {
+      copy->failedVersion = texture.version();
+      return nullptr;
+    }
+    copy->width = texture.width();
+    copy->height = texture.height();
+    copy->uploaded = true;
+    copy->version = texture.version();
+    copy->serial = nextUploadSerial();
+    copy->opaque = opaque;
+    uploaded = true;
+    return copy;
+  }
+
   const Image* image = texture.pixels();
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
@@ -61,6 +78,7 @@ TextureCopy* TextureCopier::copyOf(Texture& texture, bool& uploaded) {
   copy->serial = nextUploadSerial();
   copy->opaque = isOpaque(*image);
   uploaded = true;
+  texture.dropPixels();
   return copy;
 }
 

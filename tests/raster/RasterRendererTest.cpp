@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/raster/RasterRenderer.h"
+#include "engine/raster/TextureCopier.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "support/TestSupport.h"
 
@@ -230,3 +233,58 @@ TEST_F(RasterRendererTest, TheBarsBesideTheFrameStayBlackWhateverLiesBeyondTheVi
 }
 
 }  // namespace
+
+// A picture read from a file is held once: the rasteriser decodes it straight
+// into its own premultiplied copy, and a copier that needs the texture's
+// pixels gets them decoded again and lets go of them once copied. Either way
+// the picture drawn is the one an in-memory texture of the same pixels gives.
+TEST_F(RasterRendererTest, APictureFromAFileIsHeldOnceAndDrawnAsFromMemory) {
+  // Every kind of alpha, on colours that premultiplying rounds.
+  Image image{37, 23, {}};
+  for (int i = 0; i < image.width * image.height; ++i) {
+    auto v = static_cast<std::uint8_t>(i * 7);
+    image.rgba.insert(image.rgba.end(), {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(i * 13),
+                                         static_cast<std::uint8_t>(i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : i * 29)});
+  }
+  support::TemporaryFolder folder;
+  const std::string file = folder.path() + "/picture.png";
+  ASSERT_TRUE(engine::savePng(image, file));
+
+  auto drawAlone = [&](Sprite* sprite) {
+    scene()->removeAllChildren();
+    sprite->setScale(3.0f);  // columns and rows repeat: the scaled path samples every texel
+    sprite->setPosition(300, 400);
+    scene()->addChild(sprite);
+    Buffer buffer;
+    draw(buffer.view(), true);
+    return std::vector<std::uint32_t>(buffer.words.begin(), buffer.words.begin() + kWidth * kHeight);
+  };
+  Texture* fromFile = engine::TextureCache::shared().addImage(file);
+  ASSERT_NE(fromFile, nullptr);
+  std::vector<std::uint32_t> drawnFromFile = drawAlone(Sprite::createWithTexture(fromFile));
+  EXPECT_FALSE(fromFile->holdsPixels()) << "the decoded pixels are held beside the renderer's copy";
+  std::vector<std::uint32_t> drawnFromMemory = drawAlone(Sprite::createWithTexture(Texture::createFromImage(image)));
+  EXPECT_TRUE(drawnFromFile == drawnFromMemory);
+
+  // A copier that takes the texture's own pixels (as SDL's renderer does).
+  struct PixelsCopier final : engine::raster::TextureCopier {
+    std::vector<std::uint8_t> received;
+    std::unique_ptr<engine::raster::TextureCopy> makeCopy() const override {
+      return std::make_unique<engine::raster::TextureCopy>();
+    }
+    bool upload(engine::raster::TextureCopy&, const Image& pixels) override {
+      received = pixels.rgba;
+      return true;
+    }
+  };
+  for (int copier = 0; copier < 2; ++copier) {
+    SCOPED_TRACE(copier);
+    PixelsCopier other;
+    bool uploaded = false;
+    ASSERT_NE(other.copyOf(*fromFile, uploaded), nullptr);
+    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(other.received == image.rgba);
+    EXPECT_FALSE(fromFile->holdsPixels());
+  }
+  engine::TextureCache::shared().removeAll();
+}

@@ -27,43 +27,71 @@ bool plausibleSize(std::uint32_t width, std::uint32_t height, const char* what) 
   return true;
 }
 
-std::optional<Image> finishRead(png_image& info, const char* what) {
+// Decodes into a buffer of the picture's size made by makeBuffer(width,
+// height), which returns where the RGBA bytes go.
+template <class Picture, class MakeBuffer>
+std::optional<Picture> finishRead(png_image& info, const char* what, MakeBuffer makeBuffer) {
   info.format = PNG_FORMAT_RGBA;
   if (!plausibleSize(info.width, info.height, what)) {
     png_image_free(&info);
     return std::nullopt;
   }
-  Image image;
-  image.width = static_cast<int>(info.width);
-  image.height = static_cast<int>(info.height);
-  image.rgba.resize(PNG_IMAGE_SIZE(info));
-  if (!png_image_finish_read(&info, nullptr, image.rgba.data(), 0, nullptr)) {
+  Picture picture;
+  picture.width = static_cast<int>(info.width);
+  picture.height = static_cast<int>(info.height);
+  void* bytes = makeBuffer(picture, PNG_IMAGE_SIZE(info));
+  if (!png_image_finish_read(&info, nullptr, bytes, 0, nullptr)) {
     log(LogLevel::Warning, "image", "cannot decode '%s': %s", what, info.message);
     png_image_free(&info);
     return std::nullopt;
   }
-  return image;
+  return picture;
 }
 
-}  // namespace
+std::optional<Image> finishRead(png_image& info, const char* what) {
+  return finishRead<Image>(info, what, [](Image& image, std::size_t size) {
+    image.rgba.resize(size);
+    return static_cast<void*>(image.rgba.data());
+  });
+}
 
-std::optional<Image> loadPng(const std::string& path) {
+// Reads the file and starts decoding it: false (with one log line) when it
+// cannot be read or is no PNG.
+bool beginRead(const std::string& path, std::optional<std::vector<std::uint8_t>>& bytes, png_image& info) {
   // Through the installed source, so pictures come from wherever the host
   // keeps content (the browser's downloads), not only from files.
-  auto bytes = ResourceSource::shared().read(path);
+  bytes = ResourceSource::shared().read(path);
   if (!bytes) {
     log(LogLevel::Warning, "image", "cannot read '%s'", path.c_str());
-    return std::nullopt;
+    return false;
   }
-  png_image info;
   std::memset(&info, 0, sizeof info);
   info.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&info, bytes->data(), bytes->size())) {
     log(LogLevel::Warning, "image", "cannot read '%s': %s", path.c_str(), info.message);
     png_image_free(&info);
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Image> loadPng(const std::string& path) {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  png_image info;
+  if (!beginRead(path, bytes, info)) return std::nullopt;
   return finishRead(info, path.c_str());
+}
+
+std::optional<WordImage> loadPngWords(const std::string& path) {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  png_image info;
+  if (!beginRead(path, bytes, info)) return std::nullopt;
+  return finishRead<WordImage>(info, path.c_str(), [](WordImage& image, std::size_t size) {
+    image.words.resize(size / 4);
+    return static_cast<void*>(image.words.data());
+  });
 }
 
 std::optional<Image> decodePng(const std::uint8_t* data, std::size_t size) {

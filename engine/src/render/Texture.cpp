@@ -28,6 +28,12 @@ const Image* Texture::pixels() {
   return image.get();
 }
 
+void Texture::dropPixels() {
+  if (filePath.empty() || !image) return;
+  image.reset();
+  decodeTried = false;
+}
+
 void Texture::replacePixels(Image replacement) {
   pixelWidth = replacement.width;
   pixelHeight = replacement.height;

@@ -27,6 +27,15 @@ std::optional<Image> loadPng(const std::string& path);
 // Reads only the header: width and height, without decoding the pixels.
 // Refuses like loadPng.
 std::optional<std::pair<int, int>> readPngSize(const std::string& path);
+// The same picture in 32-bit words, each word's bytes R, G, B, A in memory
+// order: for a renderer that turns it into its own form in place, so that
+// the picture is never held twice.
+struct WordImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> words;  // width * height
+};
+std::optional<WordImage> loadPngWords(const std::string& path);
 // Decodes PNG bytes held in memory; refuses like loadPng.
 std::optional<Image> decodePng(const std::uint8_t* data, std::size_t size);
 // Writes a PNG file; false on failure.

@@ -24,8 +24,16 @@ class Texture : public Ref {
   int height() const { return pixelHeight; }
   Size contentSize() const { return Size(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)); }
 
-  // The pixels, decoded on first use; nullptr when they cannot be decoded.
+  // The pixels, decoded on first use (again after dropPixels()); nullptr when
+  // they cannot be decoded.
   const Image* pixels();
+  // Lets go of the decoded pixels of a texture read from a file, once a
+  // renderer holds its own copy: a picture is then held once, in the form it
+  // is drawn from, and decoded again only if another renderer asks. An
+  // in-memory texture keeps its pixels, having nowhere to read them again.
+  void dropPixels();
+  // Whether decoded pixels are held now.
+  bool holdsPixels() const { return image != nullptr; }
   // Changes whenever the pixels change, so renderers know to upload again.
   std::uint64_t version() const { return pixelVersion; }
   void replacePixels(Image image);

@@ -49,6 +49,9 @@ struct Corner {
 
 // Converts straight RGBA bytes to a premultiplied picture.
 Picture makePicture(const std::uint8_t* rgba, int width, int height);
+// The same from width * height words that hold the RGBA bytes in memory
+// order, converted where they are: the picture is never held twice.
+Picture makePicture(std::vector<std::uint32_t>&& rgbaWords, int width, int height);
 
 void fill(const PixelTarget& target, const Clip& clip, std::uint32_t colour);
 

@@ -9,10 +9,15 @@
 // - A copy dies with its texture. One left behind by a copier that is gone
 //   is dropped the next time another copier looks the texture up.
 // - A copy stays at its address until then, so a recorded frame may point at it.
+// - A picture read from a file is held once: a copier that decodes files
+//   (the rasteriser's) reads it straight into its copy, and the texture's own
+//   decoded pixels, when another copier needed them, are let go of once
+//   copied (Texture::dropPixels); a later copier decodes the file again.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace engine {
 class Texture;
@@ -40,6 +45,7 @@ struct TextureCopy {
   std::weak_ptr<char> copierLife;
   bool uploaded = false;
   std::uint64_t version = 0;
+  std::uint64_t failedVersion = 0;  // the version whose file could not be decoded: not tried again
 };
 
 class TextureCopier {
@@ -60,6 +66,15 @@ class TextureCopier {
   // Replaces the copy's pixels with the image's (width x height straight RGBA,
   // both sides positive); width and height still give the previous upload's.
   virtual bool upload(TextureCopy& copy, const Image& image) = 0;
+  // Decodes the texture's file straight into the copy (width x height, as
+  // its header said), without the straight RGBA picture in between; false
+  // when it cannot. A copier that does not, returns false and copyOf
+  // decodes through Texture::pixels() and upload().
+  virtual bool uploadFile(TextureCopy& /*copy*/, const std::string& /*path*/, int /*width*/, int /*height*/,
+                          bool& /*opaque*/) {
+    return false;
+  }
+  virtual bool decodesFiles() const { return false; }
 
  private:
   std::shared_ptr<char> life = std::make_shared<char>(0);  // expires with the copier
