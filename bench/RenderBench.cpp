@@ -8,7 +8,9 @@
 // BM_BusiestFrameChangesOnly   what the window does each frame: only what
 //                              changed is repainted
 // BM_BusiestFrameUpdateAndDraw one whole frame: actions, particles, then the
-//                              full repaint
+//                              full repaint, each from the bursts' busiest
+//                              moment (they are wound back to it between
+//                              frames, outside the timing)
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@ using namespace engine;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+constexpr int kFramesToBusiest = 9;
 
 struct BusyScene {
   std::vector<Sprite*> stars;
@@ -69,12 +72,15 @@ struct BusyScene {
 
     director.runWithScene(scene);
     // Into the bursts' busiest moment: emission just over, every particle alive.
-    for (int i = 0; i < 9; ++i) director.mainLoop(kFrame);
+    for (int i = 0; i < kFramesToBusiest; ++i) director.mainLoop(kFrame);
   }
 
-  void keepBurstsAlive() {
+  // Starts every burst again and brings it to the same moment, so that each
+  // timed frame is the busiest one rather than bursts at any age.
+  void rewindBursts() {
     for (ParticleSystem* burst : bursts) {
-      if (!burst->isActive() && burst->getParticleCount() == 0) burst->resetSystem();
+      burst->resetSystem();
+      for (int i = 0; i < kFramesToBusiest; ++i) burst->update(kFrame);
     }
   }
 
@@ -151,7 +157,7 @@ void BM_BusiestFrameUpdateAndDraw(benchmark::State& state) {
     director.mainLoop(kFrame);
     canvas->draw(director, true);
     state.PauseTiming();
-    scene.keepBurstsAlive();
+    scene.rewindBursts();
     state.ResumeTiming();
   }
   report(state, scene, *canvas);
