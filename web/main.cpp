@@ -12,7 +12,9 @@
 // runs the desktop runner's script lines one at a time.
 
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -48,12 +50,20 @@ constexpr const char* kCloseTheTab = "请关闭浏览器标签页退出游戏";
 // Where the site's fonts go for FreeType, which opens fonts by file name.
 constexpr const char* kFontFolder = "/fonts";
 
+// The browser's frames stop while nothing is due for at least this long
+// (shorter waits are not worth a timer), and a rest lasts at most the
+// desktop runner's longest sleep.
+constexpr double kShortestRest = 0.05;
+constexpr double kLongestRest = 1.0;
+
 struct Page {
   std::unique_ptr<engine::web::WebBackend> backend;
   std::unique_ptr<desktop::Runner> runner;
   bool virtualClock = false;
   int commandLines = 0;
   bool storageProblemShown = false;
+  bool resting = false;  // the main loop is paused until wakeUp
+  long restTimer = 0;
 };
 
 Page page;
@@ -116,6 +126,29 @@ void noticeStorageProblem() {
   web::showHostToast(problem);
 }
 
+void wakeUp() {
+  if (!page.resting) return;
+  page.resting = false;
+  emscripten_clear_timeout(page.restTimer);
+  emscripten_resume_main_loop();
+}
+
+// As the desktop runner sleeps while nothing moves, the page stops asking for
+// frames until the director's next due moment or the page's next input. The
+// runner's next frame then counts the rest as time slept on purpose: the
+// director's time until busy has not changed meanwhile, so the runner's wait
+// covers it and no time is lost.
+void restUntilDue() {
+  engine::Director& director = engine::Director::getInstance();
+  if (director.hasQueuedInput()) return;
+  double idle = director.isAnimationRunning() ? director.secondsUntilBusy() : kLongestRest;
+  idle = std::min(idle, kLongestRest);
+  if (idle < kShortestRest) return;
+  page.resting = true;
+  emscripten_pause_main_loop();
+  page.restTimer = emscripten_set_timeout([](void*) { wakeUp(); }, idle * 1000, nullptr);
+}
+
 void frame() {
   engine::Director& director = engine::Director::getInstance();
   if (page.virtualClock) {
@@ -126,6 +159,7 @@ void frame() {
     page.runner->frame();
   }
   noticeStorageProblem();
+  if (!page.virtualClock) restUntilDue();
 }
 
 }  // namespace
@@ -155,6 +189,7 @@ int main(int argc, char** argv) {
   app->applicationDidFinishLaunching();
 
   page.runner = std::make_unique<desktop::Runner>(*page.backend);
+  page.backend->setWakeHook(wakeUp);
   emscripten_set_main_loop(frame, 0, false);
   return 0;
 }
@@ -177,8 +212,9 @@ EMSCRIPTEN_KEEPALIVE const char* starfall_command(const char* line) {
   } catch (...) {
     answer = "error: line " + std::to_string(lineNumber) + ": the command failed";
   }
-  // The canvas shows what the command did.
+  // The canvas shows what the command did, and frames follow what it started.
   page.backend->present(engine::Director::getInstance());
+  wakeUp();
   return answer.c_str();
 }
 

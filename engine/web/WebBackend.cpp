@@ -73,6 +73,7 @@ struct WebBackend::Input {
     bool inside = toFrame(cssX, cssY, &pixel);
     if (phase == TouchPhase::Began && !inside) return false;
     Director::getInstance().queueTouch(phase, id, pixel);
+    backend->wake();
     return true;
   }
 
@@ -123,14 +124,17 @@ struct WebBackend::Input {
     }
   }
 
-  static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
+  static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* data) {
+    auto& in = *static_cast<Input*>(data);
     if (std::strcmp(event->key, "Escape") != 0) return EM_FALSE;
     if (!event->repeat) Director::getInstance().queueKey(KeyCode::Back, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    in.backend->wake();
     return EM_TRUE;
   }
 
   static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* data) {
     static_cast<Input*>(data)->backend->resizePending = true;
+    static_cast<Input*>(data)->backend->wake();
     return EM_FALSE;
   }
 };
@@ -301,6 +305,7 @@ void WebBackend::backGesture() {
   Director& director = Director::getInstance();
   director.queueKey(KeyCode::Back, true);
   director.queueKey(KeyCode::Back, false);
+  wake();
 }
 
 void WebBackend::pageVisibility(bool visible) {
@@ -309,6 +314,7 @@ void WebBackend::pageVisibility(bool visible) {
   } else {
     enterBackground();
   }
+  wake();
 }
 
 void WebBackend::enterBackground() {

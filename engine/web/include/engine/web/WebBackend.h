@@ -20,6 +20,7 @@
 // - One backend per page: the page's callbacks reach the one created last.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ class WebBackend final : public Backend {
   void backGesture();
   void pageVisibility(bool visible);
 
+  // Called whenever the page hands the game something to act on (a touch, a
+  // key, the back gesture, a resize, a change of visibility), so a host that
+  // stops its frames while nothing is due can start them again.
+  void setWakeHook(std::function<void()> hook) { wakeHook = std::move(hook); }
+
  private:
   struct Input;
   void resizeTo(int width, int height);
@@ -82,6 +88,9 @@ class WebBackend final : public Backend {
   const std::vector<std::uint32_t>& canvasPixels();
   void enterBackground();
   void enterForeground();
+  void wake() const {
+    if (wakeHook) wakeHook();
+  }
 
   bool virtualClock;
   raster::RasterRenderer renderer;
@@ -96,6 +105,7 @@ class WebBackend final : public Backend {
   std::uint64_t drawnRevision = 0;
   Stats counters;
   std::unique_ptr<Input> input;
+  std::function<void()> wakeHook;
 };
 
 }  // namespace engine::web
