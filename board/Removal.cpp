@@ -69,6 +69,7 @@ void GameRunScene::deleteBoxes() {
   changeDestroyBoxes();
   schedule([this](float dt) { doDeleteBoxes(dt); }, kPopInterval, "doDeleteBoxes");
   touchEnabled = false;
+  refreshHoverOutline();
   if (tipLabel) tipLabel->setString("");
   rollChest(groupSize);
 }

@@ -44,10 +44,12 @@ void GameRunScene::setPrompt(float) {
     }
     scheduleOnce([this](float dt) { doPrompt(dt); }, kHintDelay, "doPrompt");
     touchEnabled = true;
+    refreshHoverOutline();
     return;
   }
 
   touchEnabled = false;
+  refreshHoverOutline();
   int left = getLostBoxes();
   long bonus = 0;
   if (!isMysteryStage) {

@@ -4,9 +4,12 @@
 #include "stage/GameRunScene.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/PlatformBridge.h"
+#include "board/HoverOutline.h"
 #include "engine/director/Director.h"
+#include "engine/input/Hover.h"
 #include "engine/node/Sprite.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
@@ -37,6 +40,7 @@ GameRunScene* GameRunScene::create() {
 }
 
 GameRunScene::~GameRunScene() {
+  if (hoverListener) engine::Hover::shared().removeListener(hoverListener);
   removeAllChildrenWithCleanup(true);
   engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener.get());
   // Every way out of the scene clears the profile's pointer first; a scene
@@ -54,6 +58,7 @@ bool GameRunScene::init() {
   background->setPosition(visible.width / 2, visible.height);
   addChild(background, 0);
   UserInfo::sharedUserInfo()->runScene = this;
+  hoverListener = engine::Hover::shared().addListener([this] { refreshHoverOutline(); });
   bestScoreAtlas = nullptr;
   createSceneItems();
   resetBoxArray();
@@ -111,4 +116,27 @@ void GameRunScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
   if (key != engine::KeyCode::Back) return;
   umengEvent("mobi_back");
   openPauseDialog();
+}
+
+void GameRunScene::refreshHoverOutline() {
+  const std::optional<engine::Vec2>& pointer = engine::Hover::shared().point();
+  std::vector<BoardCell> group;
+  if (pointer && touchEnabled && pointer->x >= 0 && pointer->y >= 0) {
+    BoardColours colours{};
+    for (int row = 0; row < kBoardSize; ++row) {
+      for (int column = 0; column < kBoardSize; ++column) {
+        colours[row][column] = boxGrid[row][column] ? boxGrid[row][column]->getColor() : 0;
+      }
+    }
+    group = sameColourGroup(colours, static_cast<int>(pointer->x / 64), static_cast<int>(pointer->y / 64));
+    // A single star is no move: nothing to show.
+    if (group.size() < 2) group.clear();
+  }
+  if (group.empty() && !hoverOutline) return;
+  if (!hoverOutline) {
+    hoverOutline = HoverOutline::create();
+    // Above the stars and the end-of-turn banner, below the pop bursts.
+    addChild(hoverOutline, 4);
+  }
+  hoverOutline->setCells(std::move(group));
 }

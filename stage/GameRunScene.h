@@ -37,6 +37,8 @@ class LabelAtlas;
 class Sprite;
 }  // namespace engine
 
+class HoverOutline;
+
 class GameRunScene : public engine::Layer {
  public:
   static constexpr int kBoardSize = 10;
@@ -203,5 +205,11 @@ class GameRunScene : public engine::Layer {
   GameRunScene() = default;
 
  private:
+  // Outlines the group under a desktop mouse pointer while taps are taken,
+  // and takes the outline down otherwise (board/HoverOutline.h).
+  void refreshHoverOutline();
+
   engine::EventListenerKeyboard* keyListener = nullptr;
+  HoverOutline* hoverOutline = nullptr;  // a child, made on the first hover
+  int hoverListener = 0;
 };

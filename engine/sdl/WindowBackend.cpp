@@ -13,6 +13,7 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/input/Hover.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/node/Node.h"
 #include "engine/render/Image.h"
@@ -306,6 +307,18 @@ class WindowBackend final : public Backend {
     director.queueTouch(phase, id, pixel);
   }
 
+  // A mouse over the picture without a press: the game may show what a tap
+  // there would do. Only what that changes on the screen is drawn again.
+  void hover(Director& director, float windowX, float windowY) {
+    Vec2 pixel;
+    GLView* view = director.getOpenGLView();
+    if (!view || !toFrame(director, windowX, windowY, &pixel)) {
+      Hover::shared().setPoint(std::nullopt);
+      return;
+    }
+    Hover::shared().setPoint(view->viewToDesign(pixel));
+  }
+
   void enterBackground() {
     if (inBackground) return;
     inBackground = true;
@@ -334,6 +347,7 @@ class WindowBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT_MOVED: notePlacement(); break;
       case SDL_WINDOWEVENT_EXPOSED: mustRepaint = true; break;
+      case SDL_WINDOWEVENT_LEAVE: Hover::shared().setPoint(std::nullopt); break;
       case SDL_WINDOWEVENT_CLOSE: quit = true; break;
       default: break;
     }
@@ -351,7 +365,11 @@ class WindowBackend final : public Backend {
               static_cast<float>(event.button.y));
         break;
       case SDL_MOUSEMOTION:
-        if (!mouseDown || event.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (!mouseDown) {
+          hover(director, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+          break;
+        }
         touch(director, TouchPhase::Moved, kMouseTouchId, static_cast<float>(event.motion.x),
               static_cast<float>(event.motion.y));
         break;
