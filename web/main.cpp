@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -94,27 +95,45 @@ Arguments parseArguments(int argc, char** argv) {
   return arguments;
 }
 
-// The fonts the site ships, in the desktop's order of preference (the list the
-// build wrote), copied where FreeType can open them.
-void installBundledFonts() {
-  std::vector<engine::FontFile> fonts;
-  engine::FileUtils& files = engine::FileUtils::shared();
-  auto list = files.readText("fonts/fonts.txt");
+// A font the site ships, copied where FreeType can open it; "" when the site
+// lacks it.
+std::string copyBundledFont(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return "";
+  std::string path = std::string(kFontFolder) + "/" + name;
+  if (std::filesystem::exists(path)) return path;
+  auto bytes = engine::FileUtils::shared().readData("fonts/" + name);
+  if (!bytes) return "";
   std::error_code error;
   std::filesystem::create_directories(kFontFolder, error);
-  std::istringstream names(list.value_or(""));
-  std::string name;
-  while (std::getline(names, name)) {
-    if (name.empty() || name.find('/') != std::string::npos) continue;
-    auto bytes = files.readData("fonts/" + name);
-    if (!bytes) continue;
-    std::string path = std::string(kFontFolder) + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    fonts.push_back({path, 0});
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  return path;
+}
+
+// The fonts the site ships, per family in the desktop's order of preference:
+// fonts.txt has a line per family, "FAMILY<tab>FONT<tab>FONT...", and the
+// family "*" stands for every family not named.
+void installBundledFonts() {
+  auto list = engine::FileUtils::shared().readText("fonts/fonts.txt");
+  std::map<std::string, std::vector<engine::FontFile>> families;
+  std::istringstream lines(list.value_or(""));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string family, name;
+    if (!std::getline(fields, family, '\t') || family.empty()) continue;
+    std::vector<engine::FontFile>& fonts = families[family];
+    while (std::getline(fields, name, '\t')) {
+      std::string path = copyBundledFont(name);
+      if (!path.empty()) fonts.push_back({path, 0});
+    }
   }
-  if (fonts.empty()) engine::log(engine::LogLevel::Warning, "page", "the site has no fonts: text will not show");
-  engine::FontLocator::setShared(std::make_unique<engine::FixedFontLocator>(std::move(fonts)));
+  std::vector<engine::FontFile> others = families.count("*") ? families["*"] : std::vector<engine::FontFile>();
+  if (families.empty()) engine::log(engine::LogLevel::Warning, "page", "the site has no fonts: text will not show");
+  auto locator = std::make_unique<engine::BundledFontLocator>(std::move(others));
+  for (auto& [family, fonts] : families)
+    if (family != "*") locator->setFamily(family, std::move(fonts));
+  engine::FontLocator::setShared(std::move(locator));
 }
 
 // Once, when the store finds it cannot keep progress.

@@ -10,13 +10,16 @@ native starfall_font_picks program: it asks the engine's own desktop lookup
 which font draws each character. Each font that draws one is subset with
 fonttools' pyftsubset to exactly the characters it draws; so in the browser
 the first font with a glyph is the font the desktop picks, and labels measure
-and look the same. DIR gets the fonts and fonts.txt, their names in the
-desktop's order of preference (the one drawing missing glyphs first).
+and look the same. DIR gets the fonts and fonts.txt, a line per family: the
+family, then the names of its fonts in the desktop's order of preference (the
+one drawing missing glyphs first), tab-separated; the family "*" is what any
+other name gets.
 
 The families are those named as literals where the game makes labels (the
 font argument of createWithSystemFont and the HUD's hudLabel, kFont
-constants), with any FAMILY given; the site serves one font list for all of
-them, so they must all pick the same fonts.
+constants), with any FAMILY given. Machines differ in which font a name
+resolves to (a metric-compatible font for "Arial" where one is installed, the
+default sans elsewhere), so each family keeps its own list.
 
 A second run with the same characters, fonts and script changes nothing.
 """
@@ -161,25 +164,31 @@ def desktop_picks(helper, chars, families):
     return picks
 
 
-def one_plan(picks):
-    """What every family agrees on; the site has one font list for all."""
-    families = list(picks)
-    first = picks[families[0]]
-    for family in families[1:]:
-        other = picks[family]
-        if other["primary"] != first["primary"]:
-            sys.exit(f"make-fonts: '{family}' falls back to {other['primary']}, '{families[0]}' to {first['primary']}")
-        for ch, font in first["chars"].items():
-            if other["chars"].get(ch) != font:
-                sys.exit(f"make-fonts: U+{ord(ch):04X} comes from {other['chars'].get(ch)} for '{family}' "
-                         f"but from {font} for '{families[0]}'; the site's one font list cannot do both")
-    by_font = {first["primary"]: []}
-    for ch, font in first["chars"].items():
-        if font:
-            by_font.setdefault(font, []).append(ch)
-    ranks = first["ranks"]
-    order = sorted(by_font, key=lambda font: (font != first["primary"], ranks.get(font, len(ranks))))
-    return [(font, by_font[font]) for font in order]
+# Asked for as well: what fontconfig gives a name no font has, for the
+# families the sources do not name.
+OTHER_FAMILY = "starfall-unnamed-family"
+
+
+def family_plans(picks):
+    """Per family, its fonts in the desktop's order (primary first); and per
+    font, every character it draws for any family.
+
+    A font cut to the characters it draws somewhere may hold one that another
+    family takes from a later font; but then the real font has that glyph too
+    and the desktop would take it from this font as well, so the first font
+    with a glyph is still the desktop's pick."""
+    drawn = {}
+    lists = {}
+    for family, entry in picks.items():
+        used = {entry["primary"]}
+        for ch, font in entry["chars"].items():
+            if font:
+                used.add(font)
+                drawn.setdefault(font, set()).add(ch)
+        drawn.setdefault(entry["primary"], set())
+        ranks = entry["ranks"]
+        lists[family] = sorted(used, key=lambda font: (font != entry["primary"], ranks.get(font, len(ranks))))
+    return lists, {font: sorted(chars) for font, chars in sorted(drawn.items())}
 
 
 def output_name(font, taken):
@@ -202,13 +211,15 @@ def main():
         sys.exit("make-fonts: pyftsubset is missing; run tools/setup.sh (Debian's fonttools)")
 
     chars = game_characters()
-    families = sorted(set(args.families) | set(game_families())) or ["Arial"]
-    plan = one_plan(desktop_picks(args.picks, chars, families))
+    families = sorted(set(args.families) | set(game_families()) | {OTHER_FAMILY})
+    lists, plan = family_plans(desktop_picks(args.picks, chars, families))
 
     # Same plan, same fonts, same script: the fonts are already there.
     digest = hashlib.sha256(Path(__file__).read_bytes())
-    for (path, index), drawn in plan:
+    for (path, index), drawn in plan.items():
         digest.update(f"{path}\t{index}\t{os.stat(path).st_mtime_ns}\t{''.join(drawn)}\n".encode())
+    for family, fonts in sorted(lists.items()):
+        digest.update(f"{family}\t{fonts}\n".encode())
     stamp = args.out / ".stamp"
     if stamp.is_file() and stamp.read_text() == digest.hexdigest():
         return
@@ -217,8 +228,10 @@ def main():
         shutil.rmtree(args.out)
     args.out.mkdir(parents=True)
     names = []
-    for font, drawn in plan:
+    name_of = {}
+    for font, drawn in plan.items():
         name = output_name(font, names)
+        name_of[font] = name
         codes = ",".join(f"{ord(ch):04X}" for ch in drawn) or "20"
         result = subprocess.run([subset, font[0], f"--font-number={font[1]}", f"--unicodes={codes}",
                                  f"--output-file={args.out / name}", *SUBSET_OPTIONS], capture_output=True, text=True)
@@ -227,7 +240,9 @@ def main():
         names.append(name)
         print(f"make-fonts: {name}: {len(drawn)} characters from {font[0]}, "
               f"{(args.out / name).stat().st_size // 1024} KB")
-    (args.out / "fonts.txt").write_text("".join(f"{name}\n" for name in names), encoding="utf-8")
+    lines = [("*" if family == OTHER_FAMILY else family) + "".join(f"\t{name_of[font]}" for font in fonts) + "\n"
+             for family, fonts in sorted(lists.items())]
+    (args.out / "fonts.txt").write_text("".join(lines), encoding="utf-8")
     stamp.write_text(digest.hexdigest())
 
 

@@ -61,7 +61,9 @@ def main() -> None:
     content = {}
     for rel, path in visible_files(args.res):
         content[f"res/{rel}"] = path
-    font_names = (args.fonts / "fonts.txt").read_text(encoding="utf-8").split()
+    # fonts.txt: a line per family, the family first, then its fonts.
+    font_lines = (args.fonts / "fonts.txt").read_text(encoding="utf-8").splitlines()
+    font_names = sorted({name for line in font_lines for name in line.split("\t")[1:] if name})
     for rel, path in visible_files(args.fonts):
         content[f"res/fonts/{rel}"] = path
     wanted.update(content)

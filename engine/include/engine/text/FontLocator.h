@@ -9,6 +9,7 @@
 // installs one there are no fonts, and text shows no glyphs.
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,15 +42,21 @@ class FontLocator {
   }
 };
 
-// The same fonts for every family, in the given order: the fonts a game ships
-// with, for hosts without a system font service.
-class FixedFontLocator : public FontLocator {
+// The fonts a game ships with, for hosts without a system font service: a
+// list per family name, and one for every family not named.
+class BundledFontLocator : public FontLocator {
  public:
-  explicit FixedFontLocator(std::vector<FontFile> fonts) : fonts(std::move(fonts)) {}
-  std::vector<FontFile> fontsFor(const std::string&) override { return fonts; }
+  explicit BundledFontLocator(std::vector<FontFile> otherFamilies) : fallback(std::move(otherFamilies)) {}
+  // Replaces the family's list.
+  void setFamily(const std::string& family, std::vector<FontFile> fonts) { families[family] = std::move(fonts); }
+  std::vector<FontFile> fontsFor(const std::string& family) override {
+    auto found = families.find(family);
+    return found == families.end() ? fallback : found->second;
+  }
 
  private:
-  std::vector<FontFile> fonts;
+  std::map<std::string, std::vector<FontFile>> families;
+  std::vector<FontFile> fallback;
 };
 
 }  // namespace engine
