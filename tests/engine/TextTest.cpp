@@ -83,10 +83,15 @@ TEST(TextLayout, ChineseTextInALatinFontNameGetsEveryGlyphFromAFaceThatHasIt) {
 }
 
 TEST(TextLayout, LineBreaksStackLinesOfTheFontsHeight) {
-  TextLayout one = layoutText("剩余", style("Arial", 65));
+  // Each line is as high as the fonts it draws with, whichever fonts the
+  // machine maps the name to: compare with the lines laid out alone.
+  TextLayout first = layoutText("剩余%d个星星", style("Arial", 65));
+  TextLayout second = layoutText("奖励%d分", style("Arial", 65));
   TextLayout two = layoutText("剩余%d个星星\n奖励%d分", style("Arial", 65));
   ASSERT_EQ(two.lines.size(), 2u);
-  EXPECT_FLOAT_EQ(two.size.height, 2 * one.size.height);
+  EXPECT_FLOAT_EQ(two.lines[0].height, first.size.height);
+  EXPECT_FLOAT_EQ(two.lines[1].height, second.size.height);
+  EXPECT_FLOAT_EQ(two.size.height, first.size.height + second.size.height);
   EXPECT_FLOAT_EQ(two.lines[1].top, two.lines[0].top + two.lines[0].height);
   EXPECT_EQ(lineTexts(two), (std::vector<std::string>{"剩余%d个星星", "奖励%d分"}));
 }
