@@ -80,13 +80,15 @@ SdlAudioEngine::SdlAudioEngine() { liveEngine = this; }
 SdlAudioEngine::~SdlAudioEngine() {
   if (liveEngine == this) liveEngine = nullptr;
   if (deviceState != State::Playing) return;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  if (!deviceResting) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
   for (auto& [path, chunk] : effects) {
     if (chunk) Mix_FreeChunk(chunk);
   }
   if (music) Mix_FreeMusic(music);
-  Mix_CloseAudio();
+  if (!deviceResting) Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -106,13 +108,51 @@ void SdlAudioEngine::setInBackgroundOfLiveEngine(bool background) {
 }
 
 void SdlAudioEngine::settleDevice() {
-  if (deviceState != State::Playing || device == 0) return;
+  if (deviceState != State::Playing || deviceResting) return;
   // A paused device mixes nothing: no music is decoded and no silence is
   // mixed while nothing sounds (sound switched off, the game in the background).
   bool silent = inBackground || (Mix_Playing(-1) == 0 && Mix_PlayingMusic() == 0);
-  if (silent == devicePaused) return;
+  // With no music asked for (sound switched off) even a paused device's
+  // thread would wake for every buffer: the device is closed until a sound
+  // is wanted again. Music paused in the background keeps its place instead.
+  if (silent && !requestedMusic) {
+    restDevice();
+    return;
+  }
+  if (device == 0 || silent == devicePaused) return;
   devicePaused = silent;
   SDL_PauseAudioDevice(device, silent ? 1 : 0);
+}
+
+void SdlAudioEngine::restDevice() {
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  if (music) Mix_FreeMusic(music);
+  music = nullptr;
+  musicPath.clear();
+  Mix_CloseAudio();
+  device = 0;
+  devicePaused = false;
+  deviceResting = true;
+}
+
+bool SdlAudioEngine::wakeDevice() {
+  if (!deviceResting) return true;
+  deviceResting = false;
+  {
+    QuietStandardError quiet;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) != 0) {
+      log(LogLevel::Info, "audio", "the audio device did not open again (%s): running silent", Mix_GetError());
+      deviceState = State::Silent;
+      return false;
+    }
+    installMixLimiter();
+  }
+  device = openedDevice();
+  channels = Mix_AllocateChannels(channels);
+  for (const std::string& path : waitingPreloads) effect(path);
+  waitingPreloads.clear();
+  return true;
 }
 
 void SdlAudioEngine::startDevice() {
@@ -149,7 +189,9 @@ Mix_Chunk* SdlAudioEngine::effect(const std::string& path) {
 }
 
 void SdlAudioEngine::preloadEffect(const std::string& path) {
-  if (deviceState == State::Playing) {
+  if (deviceState == State::Playing && deviceResting) {
+    if (!effects.count(path)) waitingPreloads.push_back(path);
+  } else if (deviceState == State::Playing) {
     effect(path);
   } else if (deviceState == State::Waiting) {
     waitingPreloads.push_back(path);
@@ -164,6 +206,7 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
 void SdlAudioEngine::startMusic(const MusicRequest& request) {
   const std::string& path = request.path;
   bool loop = request.loop;
+  if (!wakeDevice()) return;
   Mix_HaltMusic();
   if (!music || musicPath != path) {
     if (music) Mix_FreeMusic(music);
@@ -180,7 +223,7 @@ void SdlAudioEngine::startMusic(const MusicRequest& request) {
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
   requestedMusic.reset();
-  if (deviceState != State::Playing) return;
+  if (deviceState != State::Playing || deviceResting) return;
   Mix_HaltMusic();
   if (releaseData && music) {
     Mix_FreeMusic(music);
@@ -197,7 +240,7 @@ bool SdlAudioEngine::isBackgroundMusicPlaying() const {
 }
 
 unsigned SdlAudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) {
-  if (deviceState != State::Playing) return 0;
+  if (deviceState != State::Playing || !wakeDevice()) return 0;
   Mix_Chunk* chunk = effect(path);
   if (!chunk) return 0;
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);

@@ -8,8 +8,9 @@
 //   with the device, and effects are dropped.
 // - With no device the engine stays silent and says so once in the log.
 // - The device is paused while nothing sounds and while the game is in the
-//   background, so that an idle game mixes nothing; settleLiveEngine()
-//   notices an effect or track that has ended.
+//   background, so that an idle game mixes nothing, and closed while no music
+//   is asked for either (sound switched off) until a sound is wanted again;
+//   settleLiveEngine() notices an effect or track that has ended.
 // - Decoded effects are kept by path after their first play or preload.
 // - Pitch is not supported by the mixer: effects play at their own pitch.
 // - A file that cannot be played is reported once in the log; later calls
@@ -65,6 +66,9 @@ class SdlAudioEngine final : public AudioEngine {
   void reportOnce(const std::string& path, const char* what);
   void startMusic(const MusicRequest& request);
   void settleDevice();
+  void restDevice();
+  // Opens the device again after restDevice(); false when it will not.
+  bool wakeDevice();
 
   State deviceState = State::Waiting;
   std::optional<MusicRequest> requestedMusic;  // what plays, or would play with a device
@@ -77,6 +81,7 @@ class SdlAudioEngine final : public AudioEngine {
   unsigned nextHandle = 1;
   unsigned device = 0;  // the SDL device the mixer opened; 0 before
   bool devicePaused = false;
+  bool deviceResting = false;  // closed by restDevice() until wakeDevice()
   bool inBackground = false;
 };
 
