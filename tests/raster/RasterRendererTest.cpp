@@ -288,3 +288,46 @@ TEST_F(RasterRendererTest, APictureFromAFileIsHeldOnceAndDrawnAsFromMemory) {
   }
   engine::TextureCache::shared().removeAll();
 }
+
+// Once a scene has left, the pictures only the cache still holds go (with the
+// renderer's copies); those the new scene shows, and the files that failed,
+// stay known.
+TEST_F(RasterRendererTest, PicturesOfASceneThatLeftAreLetGoOf) {
+  support::TemporaryFolder folder;
+  Image image{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 200)};
+  const std::string left = folder.path() + "/left.png", kept = folder.path() + "/kept.png";
+  ASSERT_TRUE(engine::savePng(image, left));
+  ASSERT_TRUE(engine::savePng(image, kept));
+  engine::TextureCache& cache = engine::TextureCache::shared();
+  cache.removeAll();
+  EXPECT_EQ(cache.addImage(folder.path() + "/missing.png"), nullptr);
+
+  auto sceneShowing = [](const std::vector<std::string>& files) {
+    engine::Scene* scene = engine::Scene::create();
+    for (const std::string& file : files) scene->addChild(Sprite::create(file));
+    return scene;
+  };
+  Director& director = Director::getInstance();
+  director.replaceScene(sceneShowing({left, kept}));
+  step();
+  Buffer buffer;
+  draw(buffer.view(), true);
+  ASSERT_EQ(cache.size(), 3u);
+
+  for (float fade : {0.0f, 0.5f}) {
+    SCOPED_TRACE(fade);
+    director.replaceScene(sceneShowing({kept}), fade);
+    step();
+    if (fade > 0) {
+      EXPECT_EQ(cache.size(), 3u) << "the outgoing scene still shows while it fades";
+      advance(fade);
+    }
+    EXPECT_EQ(cache.size(), 2u) << "the picture only the scene that left showed is still held";
+    // Back again: read once more and drawn.
+    director.replaceScene(sceneShowing({left, kept}));
+    step();
+    draw(buffer.view(), true);
+    EXPECT_EQ(cache.size(), 3u);
+  }
+  cache.removeAll();
+}

@@ -7,6 +7,7 @@
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/time/ActionManager.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Scheduler.h"
@@ -72,6 +73,7 @@ void Director::switchTo(Scene* scene) {
     fade.reset();
     if (old->isRunning()) old->onExit();
     old->cleanup();
+    sceneLeft = true;
   }
   RefPtr<Scene> outgoing = running;
   running = incoming;
@@ -83,6 +85,7 @@ void Director::switchTo(Scene* scene) {
   } else if (outgoing) {
     if (outgoing->isRunning()) outgoing->onExit();
     outgoing->cleanup();
+    sceneLeft = true;
   }
   pendingFade = 0;
   incoming->onEnter();
@@ -107,6 +110,7 @@ void Director::advanceFade(float dt) {
   dispatcher->setEnabled(true);
   if (old->isRunning()) old->onExit();
   old->cleanup();
+  sceneLeft = true;
   if (running) running->onEnterTransitionDidFinish();
 }
 
@@ -186,6 +190,11 @@ void Director::mainLoop(float dt) {
   actions->update(dt);
   advanceFade(dt);
   AutoreleasePool::shared().drain();
+  // Only now is the scene that left gone, and its pictures with it.
+  if (sceneLeft) {
+    sceneLeft = false;
+    TextureCache::shared().removeUnused();
+  }
 }
 
 void Director::drawScene(Renderer& renderer) {

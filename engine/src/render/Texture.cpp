@@ -70,4 +70,8 @@ Texture* TextureCache::addImage(const std::string& name) {
 
 void TextureCache::removeAll() { textures.clear(); }
 
+void TextureCache::removeUnused() {
+  std::erase_if(textures, [](const auto& entry) { return entry.second && entry.second->getReferenceCount() == 1; });
+}
+
 }  // namespace engine

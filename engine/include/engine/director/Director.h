@@ -116,6 +116,7 @@ class Director {
   std::vector<Touch> activeTouches;
   double animationInterval = 1.0 / 60;
   bool animating = true;
+  bool sceneLeft = false;  // a scene left this frame: unused pictures go at its end
   bool ended = false;
   std::function<void()> endRefusal;
   std::uint64_t frames = 0;

@@ -67,6 +67,11 @@ class TextureCache {
   Texture* addImage(const std::string& name);
   // Forgets every texture and every failure.
   void removeAll();
+  // Forgets the textures nothing but the cache holds (failures stay known).
+  // The director calls it once a scene has left: the pictures of a screen no
+  // longer shown, and the renderers' copies of them, are let go of, and read
+  // again if the screen comes back.
+  void removeUnused();
   // Files asked for so far, failed ones included.
   std::size_t size() const { return textures.size(); }
 
