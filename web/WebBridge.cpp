@@ -56,13 +56,13 @@ void showHostToast(const std::string& text) {
 
 extern "C" bool umengEventTrack(char* eventName) {
   std::string name = web::sanitisedEventName(eventName);
-  web::state().events.push_back(name);
+  if (desktop::dumpsExpected()) web::state().events.push_back(name);
   web_announce_event(name.c_str());
   return true;
 }
 
 extern "C" void toastForGame(char* text) {
   std::string message = text ? text : "";
-  web::state().toasts.push_back(message);
+  if (desktop::dumpsExpected()) web::state().toasts.push_back(message);
   web::showHostToast(message);
 }

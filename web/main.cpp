@@ -30,6 +30,7 @@
 
 #include "app/AppDelegate.h"
 #include "desktop/AudioRecorder.h"
+#include "desktop/Dump.h"
 #include "desktop/Runner.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -198,6 +199,10 @@ int main(int argc, char** argv) {
   config.framePixels = engine::web::WebBackend::measureBackingStore();
   if (!page.backend->open(config)) return 2;
   desktop::installAudioRecorder();
+  // Only the test hook's scripts ask for dumps; a player's page keeps no
+  // record of the effects, events and toasts a dump would report, so a long
+  // game holds no more memory than a short one.
+  desktop::setDumpsExpected(arguments.test);
 
   // As on the phone, the view exists before the game's application starts.
   engine::Director& director = engine::Director::getInstance();
