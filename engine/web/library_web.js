@@ -39,7 +39,59 @@ var LibraryStarfallWeb = {
     canvas: function() {
       return Module['canvas'] || document.getElementById('canvas');
     },
-    picture: null,  // {context, image, buffer, pointer, width, height}
+    picture: null,  // {image, buffer, pointer, width, height}
+
+    // The 2D picture is shown as horizontal bands, each a canvas of its own
+    // stacked under the page's canvas (which keeps no context, so it shows
+    // nothing and still takes the input): the compositor copies a changed 2D
+    // canvas whole every frame, 12 MB for a phone's screen, and with bands
+    // only those a frame touched. A band edge must fall on a whole CSS pixel,
+    // or the browser would place it between device pixels and blur a row;
+    // where the ratio of backing store to CSS size gives no such rows, there
+    // are fewer bands, at worst one.
+    bandsWanted: 12,
+    bands: null,  // {width, height, holder, list: [{top, rows, canvas, context}]}
+
+    bandEdges: function(height, cssHeight) {
+      var edges = [0];
+      var perCss = height / cssHeight;
+      for (var i = 1; i < StarfallWeb.bandsWanted; i++) {
+        var css = Math.round(cssHeight * i / StarfallWeb.bandsWanted);
+        var row = Math.round(css * perCss);
+        if (Math.abs(row / perCss - css) < 1e-6 && row > edges[edges.length - 1] && row < height) edges.push(row);
+      }
+      edges.push(height);
+      return edges;
+    },
+
+    makeBands: function(width, height) {
+      var canvas = StarfallWeb.canvas();
+      var old = StarfallWeb.bands;
+      if (old) old.holder.remove();
+      var holder = document.createElement('div');
+      holder.setAttribute('aria-hidden', 'true');
+      holder.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;pointer-events:none;';
+      canvas.parentNode.insertBefore(holder, canvas);
+      var cssHeight = canvas.getBoundingClientRect().height || height;
+      var edges = StarfallWeb.bandEdges(height, cssHeight);
+      var list = [];
+      for (var i = 0; i + 1 < edges.length; i++) {
+        var band = document.createElement('canvas');
+        band.width = width;
+        band.height = edges[i + 1] - edges[i];
+        // Whole CSS pixels (percentages would be rounded to the layout's
+        // sixty-fourths); the last band reaches the bottom, as the page's canvas.
+        var top = Math.round(edges[i] * cssHeight / height);
+        band.style.cssText = 'position:absolute;left:0;width:100%;display:block;top:' + top + 'px;' +
+          (i + 2 < edges.length ? 'height:' + (Math.round(edges[i + 1] * cssHeight / height) - top) + 'px;'
+                             : 'height:calc(100% - ' + top + 'px);');
+        holder.appendChild(band);
+        list.push({top: edges[i], rows: edges[i + 1] - edges[i], canvas: band,
+                   context: band.getContext('2d', {'alpha': false})});
+      }
+      StarfallWeb.bands = {width: width, height: height, holder: holder, list: list};
+      return StarfallWeb.bands;
+    },
   },
 
   // --- content files ---------------------------------------------------------
@@ -116,6 +168,7 @@ var LibraryStarfallWeb = {
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
     StarfallWeb.picture = null;
+    StarfallWeb.bands = null;
     StarfallGL.textureWidth = StarfallGL.textureHeight = 0;
     StarfallGL.last = null;
   },
@@ -129,22 +182,27 @@ var LibraryStarfallWeb = {
   },
 
   // Copies rectangles [x, y, w, h] x count of the RGBA picture at `pixels`
-  // onto the canvas. One ImageData over wasm memory serves every frame; it is
+  // onto the bands. One ImageData over wasm memory serves every frame; it is
   // made again when memory grows (the old buffer is then detached) or the
   // picture moves or changes size.
   web_canvas_put__deps: ['$StarfallWeb'],
   web_canvas_put: function(pixels, width, height, rects, count) {
     var p = StarfallWeb.picture;
     if (!p || p.buffer !== HEAPU8.buffer || p.pointer !== pixels || p.width !== width || p.height !== height) {
-      var canvas = StarfallWeb.canvas();
-      var context = (p && p.context) || canvas.getContext('2d', {'alpha': false});
       var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-      p = StarfallWeb.picture = {context: context, image: new ImageData(view, width, height),
+      p = StarfallWeb.picture = {image: new ImageData(view, width, height),
                                  buffer: HEAPU8.buffer, pointer: pixels, width: width, height: height};
     }
+    var bands = StarfallWeb.bands;
+    if (!bands || bands.width !== width || bands.height !== height) bands = StarfallWeb.makeBands(width, height);
     for (var i = 0; i < count; i++) {
       var r = (rects >> 2) + 4 * i;
-      p.context.putImageData(p.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+      var x = HEAP32[r], y = HEAP32[r + 1], w = HEAP32[r + 2], h = HEAP32[r + 3];
+      for (var b = 0; b < bands.list.length; b++) {
+        var band = bands.list[b];
+        var from = Math.max(y, band.top), to = Math.min(y + h, band.top + band.rows);
+        if (from < to) band.context.putImageData(p.image, 0, -band.top, x, from, w, to - from);
+      }
     }
   },
 

@@ -14,15 +14,30 @@ async function loadsCleanly({server}, device) {
   await withBrowser(device, async (context) => {
     const {page, problems} = await openGame(context, server.url());
     const seen = await evaluate(page, () => {
-      const canvas = document.querySelector('canvas');
+      const canvas = document.getElementById('canvas');
       const box = canvas.getBoundingClientRect();
-      return {
+      const bands = [...document.querySelectorAll('canvas')].filter((c) => c !== canvas).map((c) => {
+        const b = c.getBoundingClientRect();
+        return {width: c.width, height: c.height, left: b.left, top: b.top, cssWidth: b.width, cssHeight: b.height};
+      });
+      return {bands,
         width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
         ratio: window.devicePixelRatio, viewport: {width: innerWidth, height: innerHeight},
         stats: window.starfall.stats(), canvases: document.querySelectorAll('canvas').length,
       };
     });
-    assert(seen.canvases === 1, `${seen.canvases} canvases`);
+    // The picture is either the page's canvas (WebGL) or bands stacked exactly over it.
+    let row = 0;
+    for (const band of seen.bands) {
+      assert(band.width === seen.width && band.left === 0 && Math.abs(band.cssWidth - seen.cssWidth) < 0.01,
+        `band of ${band.width} pixels, ${band.cssWidth} CSS pixels wide at ${band.left}, for ${seen.width} and ${seen.cssWidth}`);
+      const top = row * seen.cssHeight / seen.height;
+      assert(Math.abs(band.top - top) < 0.01 && Math.abs(band.cssHeight - band.height * seen.cssHeight / seen.height) < 0.01,
+        `band of rows ${row}–${row + band.height} at ${band.top}, ${band.cssHeight} CSS pixels tall`);
+      row += band.height;
+    }
+    assert(seen.bands.length === 0 || row === seen.height, `bands of ${row} rows for ${seen.height}`);
+    assert(seen.canvases === 1 + seen.bands.length, `${seen.canvases} canvases`);
     assert(seen.ratio === device.deviceScaleFactor, `devicePixelRatio ${seen.ratio}`);
     // The game fills the page.
     assert(Math.abs(seen.cssWidth - seen.viewport.width) < 1 && Math.abs(seen.cssHeight - seen.viewport.height) < 1,
