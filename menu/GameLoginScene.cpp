@@ -59,6 +59,7 @@ bool GameLoginScene::init() {
   addButtons();
   checkDayTime();
   addTouchLeavel();
+  stagePictures = engine::TextureCache::shared().prefetch(GameRunScene::firstPictures());
   return true;
 }
 

@@ -10,8 +10,11 @@
 //   touches only).
 // - Positions come from the visible size and the pictures' sizes at build time.
 
+#include <memory>
+
 #include "engine/input/EventDispatcher.h"
 #include "engine/node/Scene.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 class MenuItemSprite;
@@ -49,4 +52,7 @@ class GameLoginScene : public engine::Layer {
 
   // Held by the menu; kept to change its picture.
   engine::MenuItemSprite* soundButton = nullptr;
+  // A stage's pictures, decoded while the menu rests where the backend does
+  // so, and held until the stage's scene, built before the menu goes, holds them.
+  std::shared_ptr<engine::TexturePrefetch> stagePictures;
 };

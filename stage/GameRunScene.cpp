@@ -30,6 +30,15 @@ engine::Scene* GameRunScene::scene(bool newGame) {
   return scene;
 }
 
+std::vector<std::string> GameRunScene::firstPictures() {
+  return {"bg_glintra.png",      "star_blue.png",      "star_green.png",      "star_purple.png",   "star_red.png",
+          "star_yellow.png",     "star_blue_heart.png", "star_green_heart.png", "star_purple_heart.png",
+          "star_red_heart.png",  "star_yellow_heart.png", "particle_spark.png", "prop_diamond_bg.png",
+          "prop_paint.png",      "prop_bomb.png",      "prop_rainbow.png",    "stage.png",         "bestScore.png",
+          "prop_pause.png",      "dialog_bg2.png",     "number3.png",         "number2.png",       "prompt_diaozhatian.png",
+          "prompt_niub.png",     "prompt_zhan.png"};
+}
+
 GameRunScene* GameRunScene::create() {
   auto* layer = new GameRunScene();
   if (!layer->init()) {

@@ -23,6 +23,7 @@
 // Times are seconds of game time, positions design units.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/ColorBox.h"
@@ -52,6 +53,10 @@ class GameRunScene : public engine::Layer {
   static engine::Scene* scene(bool newGame);
   // Auto-released; null if init fails.
   static GameRunScene* create();
+  // The pictures of a stage's first moments (the board, the HUD, the bursts
+  // and praise of the first taps), for a screen before it to have decoded
+  // ahead; one left out is only decoded when first drawn, as any other.
+  static std::vector<std::string> firstPictures();
   ~GameRunScene() override;
   bool init() override;
   void createSceneItems();

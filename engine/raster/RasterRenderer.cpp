@@ -60,6 +60,11 @@ RasterRenderer::RasterRenderer() : state(std::make_unique<State>()) {}
 RasterRenderer::~RasterRenderer() = default;
 
 float RasterRenderer::pixelsPerUnit() const { return state->recorder.fit().pixelsPerUnit; }
+
+bool RasterRenderer::prepare(Texture& texture) {
+  bool uploaded = false;
+  return state->copier.copyOf(texture, uploaded) != nullptr;
+}
 const RasterRenderer::FrameStats& RasterRenderer::lastFrameStats() const { return state->stats; }
 
 void RasterRenderer::beginFrame(const FrameFit& fit, const PixelTarget& target, bool full) {

@@ -18,6 +18,7 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/node/Node.h"
 #include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/web/WebAudioEngine.h"
 
 namespace engine::web {
@@ -206,6 +207,7 @@ void WebBackend::pollEvents(Director&) {
 
 void WebBackend::present(Director& director) {
   pollEvents(director);
+  askForIdleTime();
   std::uint64_t revision = Node::getVisualRevision();
   bool busy = director.isAnimationRunning() && director.secondsUntilBusy() <= 0;
   if (shown && !mustRepaint && !busy && revision == drawnRevision) return;
@@ -218,6 +220,25 @@ void WebBackend::present(Director& director) {
     shown = true;
     web_first_frame();
   }
+}
+
+// Pictures asked for ahead are decoded one an idle moment, in real time only:
+// on the virtual clock a test's frames must not depend on the page's idle time.
+void WebBackend::askForIdleTime() {
+  if (virtualClock || idleAsked || !TextureCache::shared().prefetchWaiting()) return;
+  idleAsked = true;
+  web_when_idle();
+}
+
+void WebBackend::idle() {
+  idleAsked = false;
+  // A file still on its way would be fetched synchronously: it waits for a
+  // later moment, after the next frame asks again.
+  Texture* texture = TextureCache::shared().takeNextPrefetch(
+      [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; });
+  if (!texture) return;
+  renderer.prepare(*texture);
+  askForIdleTime();
 }
 
 void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
@@ -338,6 +359,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_on_back() {
   if (engine::web::livePage) engine::web::livePage->backGesture();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_on_idle() {
+  if (engine::web::livePage) engine::web::livePage->idle();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_on_visibility(int visible) {

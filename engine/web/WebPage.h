@@ -8,6 +8,8 @@
 extern "C" {
 double web_file_size(const char* path);
 unsigned char* web_file_read(const char* path, std::size_t* size);
+// 1 when the file has arrived, so reading it does not wait for the network.
+int web_file_arrived(const char* path);
 
 // *status: 0 found, 1 missing, 2 storage unusable.
 char* web_storage_get(const char* key, int* status);
@@ -23,6 +25,8 @@ int web_canvas_put_argb(const void* argb, int width, int height, const int* rect
 
 void web_page_install();
 void web_first_frame();
+// web_on_idle is called once, when the page next has time to spare.
+void web_when_idle();
 void web_announce_event(const char* name);
 void web_announce_toast(const char* text);
 

@@ -112,6 +112,11 @@ var LibraryStarfallWeb = {
     return pointer;
   },
 
+  web_file_arrived__deps: ['$StarfallWeb'],
+  web_file_arrived: function(path) {
+    return StarfallWeb.files()['arrived'](StarfallWeb.url(path)) ? 1 : 0;
+  },
+
   // --- localStorage ----------------------------------------------------------
 
   // The value, or 0 with *status 1 (missing) or 2 (storage unusable).
@@ -373,6 +378,14 @@ var LibraryStarfallWeb = {
 
   web_first_frame: function() {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
+  },
+
+  // Between frames, when the browser has nothing else to do; at the latest
+  // half a second on, so a page busy all along still gets there.
+  web_when_idle: function() {
+    var call = function() { Module['_web_on_idle'](); };
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(call, {'timeout': 500});
+    else setTimeout(call, 20);
   },
 
   web_announce_event: function(name) {

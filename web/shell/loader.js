@@ -49,6 +49,11 @@
       return bytes ? bytes.length : this.sizes.get(path);
     }
 
+    // Whether a file is here, so reading it now does not wait.
+    arrived(path) {
+      return this.data.has(path);
+    }
+
     get(path) {
       const bytes = this.data.get(path);
       if (bytes) return Promise.resolve(bytes);

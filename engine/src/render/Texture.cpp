@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -72,6 +74,40 @@ void TextureCache::removeAll() { textures.clear(); }
 
 void TextureCache::removeUnused() {
   std::erase_if(textures, [](const auto& entry) { return entry.second && entry.second->getReferenceCount() == 1; });
+}
+
+std::shared_ptr<TexturePrefetch> TextureCache::prefetch(std::vector<std::string> names) {
+  auto list = std::make_shared<TexturePrefetch>(std::move(names));
+  prefetches.push_back(list);
+  return list;
+}
+
+bool TextureCache::prefetchWaiting() const {
+  return std::any_of(prefetches.begin(), prefetches.end(), [](const std::weak_ptr<TexturePrefetch>& weak) {
+    std::shared_ptr<TexturePrefetch> list = weak.lock();
+    return list && !list->waiting.empty();
+  });
+}
+
+Texture* TextureCache::takeNextPrefetch(const std::function<bool(const std::string&)>& readable) {
+  std::erase_if(prefetches, [](const std::weak_ptr<TexturePrefetch>& list) { return list.expired(); });
+  for (const std::weak_ptr<TexturePrefetch>& weak : prefetches) {
+    std::shared_ptr<TexturePrefetch> list = weak.lock();
+    for (std::size_t i = 0; i < list->waiting.size();) {
+      std::string path = FileUtils::shared().fullPathForFilename(list->waiting[i]);
+      if (!path.empty() && readable && !readable(path)) {
+        ++i;
+        continue;
+      }
+      std::string name = std::move(list->waiting[i]);
+      list->waiting.erase(list->waiting.begin() + static_cast<std::ptrdiff_t>(i));
+      if (Texture* texture = addImage(name)) {
+        list->held.emplace_back(texture);
+        return texture;
+      }
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 // first asks, so the headless backend never decodes a picture.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -57,6 +59,18 @@ class Texture : public Ref {
   std::unique_ptr<BackendData> backend;
 };
 
+// Pictures asked for ahead of the screen that shows them (TextureCache::prefetch).
+class TexturePrefetch {
+ public:
+  explicit TexturePrefetch(std::vector<std::string> names) : waiting(std::move(names)) {}
+  std::size_t waitingCount() const { return waiting.size(); }
+
+ private:
+  friend class TextureCache;
+  std::vector<std::string> waiting;  // not read yet, in the order asked
+  std::vector<RefPtr<Texture>> held;
+};
+
 // Textures from files, loaded once and shared by every sprite that shows them.
 class TextureCache {
  public:
@@ -75,8 +89,22 @@ class TextureCache {
   // Files asked for so far, failed ones included.
   std::size_t size() const { return textures.size(); }
 
+  // Asks for the pictures of a screen not built yet, so that a renderer can
+  // decode them one at a time while the current screen rests (takeNextPrefetch)
+  // instead of all in the new screen's first frame. Those read are held, past
+  // removeUnused, as long as the handle lives: the screen that asks keeps it,
+  // so they last until the next screen is built and holds them itself.
+  std::shared_ptr<TexturePrefetch> prefetch(std::vector<std::string> names);
+  // The next picture asked for ahead whose file `readable` (given its full
+  // path) says can be read now without waiting, read and held; null when
+  // none is. Missing and broken files are passed over.
+  Texture* takeNextPrefetch(const std::function<bool(const std::string&)>& readable);
+  // Whether any picture asked for ahead is still to be read.
+  bool prefetchWaiting() const;
+
  private:
   std::unordered_map<std::string, RefPtr<Texture>> textures;  // null: the file failed
+  std::vector<std::weak_ptr<TexturePrefetch>> prefetches;
 };
 
 }  // namespace engine

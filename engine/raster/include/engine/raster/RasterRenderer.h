@@ -44,6 +44,10 @@ class RasterRenderer final : public Renderer {
   // target pixels; empty when the picture is the same as before. The
   // rectangles stay valid until the next beginFrame.
   const std::vector<PixelRect>& endFrame();
+  // Makes this renderer's copy of the texture now (decoding its file) unless
+  // it has one, so that the frame first drawing it need not; false when the
+  // texture has no usable pixels.
+  bool prepare(Texture& texture);
 
   // Target pixels per design unit, from the frame's fit (1 before any frame).
   float pixelsPerUnit() const override;

@@ -73,6 +73,8 @@ class WebBackend final : public Backend {
   // From the page (the JavaScript side): the back gesture and visibility.
   void backGesture();
   void pageVisibility(bool visible);
+  // The page has time to spare: one picture asked for ahead is decoded.
+  void idle();
 
   // Called whenever the page hands the game something to act on (a touch, a
   // key, the back gesture, a resize, a change of visibility), so a host that
@@ -86,6 +88,7 @@ class WebBackend final : public Backend {
   void convertToCanvas(const raster::PixelRect& rect);
   // The whole frame as RGBA bytes.
   const std::vector<std::uint32_t>& canvasPixels();
+  void askForIdleTime();
   void enterBackground();
   void enterForeground();
   void wake() const {
@@ -102,6 +105,7 @@ class WebBackend final : public Backend {
   bool mustRepaint = true;
   bool shown = false;
   bool inBackground = false;
+  bool idleAsked = false;
   std::uint64_t drawnRevision = 0;
   Stats counters;
   std::unique_ptr<Input> input;
