@@ -191,6 +191,13 @@ inline void blendRow(std::uint32_t* dst, int count, Blend blend, const Tint& pla
                                              static_cast<int>(src(done + 1)), static_cast<int>(src(done)));
       if (!plainTint) s = tinted4(s, tint.lanes);
       auto* out = reinterpret_cast<__m128i*>(dst + done);
+      // Clear texels (a picture's margins) leave the pixels, opaque ones
+      // (its inside) replace them, as the blends would, without the arithmetic.
+      if (blend != Blend::Copy && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;
+      if (blend == Blend::Alpha && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+        _mm_storeu_si128(out, s);
+        continue;
+      }
       __m128i d = _mm_loadu_si128(out);
       __m128i result = blend == Blend::Alpha ? over4(d, s) : blend == Blend::Additive ? add4(d, s) : _mm_or_si128(s, opaque);
       _mm_storeu_si128(out, result);
@@ -384,6 +391,12 @@ void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u
       if (kBlend != Blend::Copy && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;
       if constexpr (kTinted) s = tinted4(s, factors.lanes);
       auto* out = reinterpret_cast<__m128i*>(row + x);
+      if constexpr (kBlend == Blend::Alpha) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+          _mm_storeu_si128(out, s);
+          continue;
+        }
+      }
       __m128i d = _mm_loadu_si128(out);
       if constexpr (kBlend == Blend::Copy) {
         _mm_storeu_si128(out, _mm_or_si128(s, opaque));
