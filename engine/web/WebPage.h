@@ -8,7 +8,8 @@
 extern "C" {
 double web_file_size(const char* path);
 unsigned char* web_file_read(const char* path, std::size_t* size);
-// 1 when the file has arrived, so reading it does not wait for the network.
+// 1 when the file has arrived, so reading it does not wait for the network;
+// else 0, and the file is downloaded next.
 int web_file_arrived(const char* path);
 
 // *status: 0 found, 1 missing, 2 storage unusable.

@@ -112,9 +112,14 @@ var LibraryStarfallWeb = {
     return pointer;
   },
 
+  // A file not here yet is asked for now, ahead of the background downloads:
+  // the game wants it soon.
   web_file_arrived__deps: ['$StarfallWeb'],
   web_file_arrived: function(path) {
-    return StarfallWeb.files()['arrived'](StarfallWeb.url(path)) ? 1 : 0;
+    var store = StarfallWeb.files(), url = StarfallWeb.url(path);
+    if (store['arrived'](url)) return 1;
+    store['get'](url).catch(function() {});
+    return 0;
   },
 
   // --- localStorage ----------------------------------------------------------
