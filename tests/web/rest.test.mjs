@@ -75,7 +75,9 @@ async function restsAndWakes({server}) {
     assert(asked < 60, `the still menu asked for ${asked} frames in 3 s`);
     const real = after.real - before.real;
     const game = after.game - before.game;
-    assert(Math.abs(game - real) < 0.3, `the game's clock moved ${game.toFixed(3)} s in ${real.toFixed(3)} s`);
+    // Room for a slow machine's stall (a frame longer than 0.1 s counts as
+    // 0.1 s); a page that rests past what is due loses whole seconds.
+    assert(Math.abs(game - real) < 0.6, `the game's clock moved ${game.toFixed(3)} s in ${real.toFixed(3)} s`);
 
     // A touch wakes it: the start button leaves the menu for a board.
     const menu = await dump(page);
