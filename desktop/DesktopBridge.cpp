@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "desktop/Dump.h"
+#include "desktop/EventName.h"
 #include "desktop/Toast.h"
 #include "engine/base/Log.h"
 
@@ -52,17 +53,6 @@ void keepForDump(std::vector<std::string>& held, std::string item) {
   } else if (!held.empty()) {
     std::vector<std::string>().swap(held);
   }
-}
-
-// Event names are short ASCII words; anything else (a newline above all)
-// would break the one-name-a-line log.
-std::string sanitisedEventName(const char* name) {
-  std::string out;
-  for (const char* p = name; p && *p && out.size() < 128; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    out.push_back(c >= 0x21 && c < 0x7f ? static_cast<char>(c) : '?');
-  }
-  return out;
 }
 
 [[maybe_unused]] const bool registered = addDumpSection("bridge", [](Json& dump) {

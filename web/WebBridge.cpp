@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "desktop/Dump.h"
+#include "desktop/EventName.h"
 #include "desktop/Toast.h"
 
 extern "C" {
@@ -21,16 +22,6 @@ struct BridgeState {
 BridgeState& state() {
   static BridgeState instance;
   return instance;
-}
-
-// As the desktop keeps them: short printable ASCII words, anything else shown as '?'.
-std::string sanitisedEventName(const char* name) {
-  std::string out;
-  for (const char* p = name; p && *p && out.size() < 128; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    out.push_back(c >= 0x21 && c < 0x7f ? static_cast<char>(c) : '?');
-  }
-  return out;
 }
 
 template <class T>
@@ -55,7 +46,7 @@ void showHostToast(const std::string& text) {
 }  // namespace web
 
 extern "C" bool umengEventTrack(char* eventName) {
-  std::string name = web::sanitisedEventName(eventName);
+  std::string name = desktop::sanitisedEventName(eventName);
   if (desktop::dumpsExpected()) web::state().events.push_back(name);
   web_announce_event(name.c_str());
   return true;
