@@ -1,7 +1,7 @@
 // A browser that will not keep anything (storage switched off, a private
 // window, a full quota) still plays the game, and says once that progress
 // will not be kept.
-import {assert, evaluate, openGame, phone, withBrowser} from './lib/harness.mjs';
+import {assert, evaluate, openGame, phone, waitReady, withBrowser} from './lib/harness.mjs';
 import {CLOCK, Player} from './lib/game.mjs';
 
 const NOT_KEPT = '浏览器不允许保存，进度不会保留';
@@ -48,4 +48,43 @@ async function playsWithoutStorage({server}, refusal) {
   });
 }
 
-export const tests = refusals.map((r) => ({name: `plays and says so once with ${r.name}`, run: (env) => playsWithoutStorage(env, r)}));
+// A visit that ended inside a transaction left its journal: the next start
+// completes the whole batch before the game reads anything, and a journal
+// this store did not write is dropped without applying any of it.
+const journals = [
+  {name: 'a whole journal is completed', journal: JSON.stringify({Sound: 'false', 'starfall-test-entry': 'kept'}),
+   expect: {Sound: 'false', 'starfall-test-entry': 'kept'}, soundOn: false},
+  {name: 'a damaged journal is dropped', journal: '{"Sound": "false", "starfall-test-entry": ',
+   // (the game then stores its own default for the switch, as on a fresh start)
+   expect: {'starfall-test-entry': null}, soundOn: true},
+];
+
+async function journalAtStart({server}, c) {
+  await withBrowser(phone, async (context) => {
+    const {page} = await openGame(context, server.url(`?test&clock=${CLOCK}`));
+    // Leave the journal as a visit cut short would, then come back.
+    await page.evaluate((journal) => {
+      localStorage.clear();
+      localStorage.setItem('starfall.journal', journal);
+    }, c.journal);
+    await page.reload({waitUntil: 'load'});
+    await waitReady(page);
+    const player = await Player.start(page);
+    await player.wait(1);
+    const state = await player.dump();
+    const stored = await page.evaluate(() => ({
+      Sound: localStorage.getItem('Sound'),
+      'starfall-test-entry': localStorage.getItem('starfall-test-entry'),
+      journal: localStorage.getItem('starfall.journal'),
+    }));
+    for (const [key, value] of Object.entries(c.expect))
+      assert(stored[key] === value, `${key} is ${JSON.stringify(stored[key])}, not ${JSON.stringify(value)}`);
+    assert(stored.journal === null, `the journal is still there: ${stored.journal}`);
+    assert(state.store.Sound === c.soundOn, `the game reads the sound switch as ${state.store.Sound}`);
+  });
+}
+
+export const tests = [
+  ...refusals.map((r) => ({name: `plays and says so once with ${r.name}`, run: (env) => playsWithoutStorage(env, r)})),
+  ...journals.map((c) => ({name: `at start, ${c.name}`, run: (env) => journalAtStart(env, c)})),
+];
