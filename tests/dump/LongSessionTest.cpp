@@ -24,7 +24,7 @@
 #include "menu/DialogMaskLayer.h"
 #include "stage/GameRunScene.h"
 #include "support/ScratchDataDirectory.h"
-#include "support/TestSupport.h"
+#include "support/GameTest.h"
 
 using namespace engine;
 
@@ -43,10 +43,10 @@ Held takeHeld(desktop::AudioRecorder& recorder) {
   return {recorder.takeEffects().size(), desktop::takeEvents().size(), desktop::takeToasts().size()};
 }
 
-class LongSessionTest : public support::EngineTest {
+class LongSessionTest : public support::GameTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    GameTest::SetUp();
     Clock::shared().fixWallClock(1767000000);
     AudioEngine::setShared(std::make_unique<NullAudioEngine>());
     silent = dynamic_cast<NullAudioEngine*>(&AudioEngine::shared());
@@ -57,31 +57,7 @@ class LongSessionTest : public support::EngineTest {
     desktop::setDumpsExpected(true);
     AudioEngine::setShared(nullptr);
     Clock::shared().releaseWallClock();
-    EngineTest::TearDown();
-  }
-
-  void launch() {
-    Director::getInstance().reset();
-    app.applicationDidFinishLaunching();
-    step();
-  }
-
-  GameRunScene* runScene() const {
-    Scene* running = Director::getInstance().getRunningScene();
-    if (!running || running->getChildrenCount() == 0) return nullptr;
-    return dynamic_cast<GameRunScene*>(running->getChildren().front());
-  }
-
-  bool dialogOpen() const {
-    std::vector<Node*> pending{Director::getInstance().getRunningScene()};
-    while (!pending.empty()) {
-      Node* node = pending.back();
-      pending.pop_back();
-      if (!node) continue;
-      if (dynamic_cast<DialogMaskLayer*>(node)) return true;
-      for (Node* child : node->getChildren()) pending.push_back(child);
-    }
-    return false;
+    GameTest::TearDown();
   }
 
   // Taps a group of the board when the board takes taps, else presses a
@@ -127,7 +103,6 @@ class LongSessionTest : public support::EngineTest {
     }
   }
 
-  AppDelegate app;
   ScratchDataDirectory data;
   NullAudioEngine* silent = nullptr;
   desktop::AudioRecorder* recorder = nullptr;

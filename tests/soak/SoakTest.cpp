@@ -27,7 +27,7 @@
 #include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
 #include "support/ScratchDataDirectory.h"
-#include "support/TestSupport.h"
+#include "support/GameTest.h"
 
 using namespace engine;
 
@@ -48,36 +48,16 @@ struct Figures {
   long stages = 0, highestStage = 0, mysteryStages = 0, frames = 0, taps = 0, groupTaps = 0, presses = 0, backKeys = 0, trips = 0, relaunches = 0;
 };
 
-class SoakTest : public support::EngineTest {
+class SoakTest : public support::GameTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    GameTest::SetUp();
     Clock::shared().fixWallClock(1767000000);  // 2025-12-29: reproducible boards and sign-in
     launch();
   }
   void TearDown() override {
     Clock::shared().releaseWallClock();
-    EngineTest::TearDown();
-  }
-
-  void launch() {
-    Director::getInstance().reset();
-    app.applicationDidFinishLaunching();
-    step();
-  }
-
-  GameRunScene* runScene() const {
-    Scene* running = Director::getInstance().getRunningScene();
-    if (!running || running->getChildrenCount() == 0) return nullptr;
-    return dynamic_cast<GameRunScene*>(running->getChildren().front());
-  }
-
-  bool dialogOpen() const {
-    bool open = false;
-    if (Scene* running = Director::getInstance().getRunningScene()) {
-      walk(running, [&](Node* node) { open = open || dynamic_cast<DialogMaskLayer*>(node) != nullptr; });
-    }
-    return open;
+    GameTest::TearDown();
   }
 
   std::vector<MenuItem*> visibleButtons() const {
@@ -248,7 +228,6 @@ class SoakTest : public support::EngineTest {
     for (int i = 0; i < pause && !HasFatalFailure(); ++i) frame();
   }
 
-  AppDelegate app;
   std::mt19937 random{static_cast<std::mt19937::result_type>(fromEnvironment("STARFALL_SOAK_SEED", 7))};
   Figures figures;
   ScratchDataDirectory data;
