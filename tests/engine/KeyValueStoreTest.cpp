@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/ScratchDataDirectory.h"
+#include "support/TestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/native/DataDirectory.h"
 #include "engine/native/SqliteKeyValueStore.h"
@@ -77,24 +76,10 @@ TEST_F(KeyValueStoreTest, ASetSurvivesCloseAndReopen) {
 
 TEST_F(KeyValueStoreTest, ASetThatReturnedSurvivesSigkill) {
   store.close();  // the child opens its own connection
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
+  ASSERT_TRUE(support::killWhenReady([](const std::function<void()>& ready) {
     KeyValueStore::shared().setStringForKey("before kill", "kept");
-    char done = 1;
-    (void)!::write(ready[1], &done, 1);
-    for (;;) ::pause();  // killed here, with the connection still open
-  }
-  char done = 0;
-  ASSERT_EQ(::read(ready[0], &done, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+    ready();  // killed here, with the connection still open
+  }));
   EXPECT_EQ(store.getStringForKey("before kill"), "kept");
 }
 

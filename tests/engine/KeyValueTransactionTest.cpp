@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -123,29 +121,15 @@ class SqliteTransactionTest : public testing::Test {
 TEST_F(SqliteTransactionTest, AKillInsideATransactionKeepsNoneOfIt) {
   store.setStringForKey("kept", "old");
   store.close();  // the child opens its own connection
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    engine::native::SqliteKeyValueStore own(folder.path());
+  std::string path = folder.path();
+  ASSERT_TRUE(support::killWhenReady([&path](const std::function<void()>& ready) {
+    engine::native::SqliteKeyValueStore own(path);
     own.transaction([&] {
       own.setStringForKey("kept", "new");
       own.setStringForKey("added", "1");
-      char done = 1;
-      (void)!::write(ready[1], &done, 1);
-      for (;;) ::pause();  // killed here, before the commit
+      ready();  // killed here, before the commit
     });
-    ::_exit(0);
-  }
-  char done = 0;
-  ASSERT_EQ(::read(ready[0], &done, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  }));
   store.reopen();
   EXPECT_EQ(store.find("kept"), "old");
   EXPECT_EQ(store.find("added"), std::nullopt);

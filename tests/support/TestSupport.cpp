@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -79,6 +82,29 @@ TemporaryFolder::TemporaryFolder() {
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  pid_t child = ::fork();
+  if (child == -1) return false;
+  if (child == 0) {
+    body([&] {
+      char done = 1;
+      (void)!::write(ends[1], &done, 1);
+      for (;;) ::pause();  // killed here
+    });
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  char done = 0;
+  bool reached = ::read(ends[0], &done, 1) == 1;
+  if (reached) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ends[0]);
+  return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace support

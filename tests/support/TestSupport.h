@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Types.h"
@@ -43,6 +44,11 @@ class EngineTest : public ::testing::Test {
  private:
   double startTime = 0;
 };
+
+// Forks a child that runs `body`, which calls `ready()` at the moment it is
+// to be killed and then waits; the parent SIGKILLs it then. True when the
+// child died of the kill (not by exiting on its own first).
+bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& body);
 
 // A fresh empty folder under the system's temporary folder, removed again by
 // the destructor.
