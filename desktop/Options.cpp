@@ -15,6 +15,8 @@ bool parseScreen(const std::string& text, int& width, int& height) {
   return (separator == 'x' || separator == 'X') && width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
 }
 
+}  // namespace
+
 // The fixed wall clock counts microseconds since 1970 in an int64 and adds
 // the game time to its start: a start beyond this many seconds either side
 // (about 285,000 years) would leave less than 7,000 years of play before the
@@ -30,8 +32,6 @@ bool parseEpoch(const std::string& text, std::int64_t& out) {
   out = value;
   return true;
 }
-
-}  // namespace
 
 const char* usageText() {
   return "usage: starfall [--headless | --offscreen] [--script FILE|-] [--data-dir DIR]\n"

@@ -19,6 +19,10 @@ struct Options {
   bool showHelp = false;
 };
 
+// A --clock value: whole seconds since 1970, no farther either side than the
+// fixed wall clock can count from (about 285,000 years). false otherwise.
+bool parseEpoch(const std::string& text, std::int64_t& out);
+
 // Parses argv; on a bad flag returns nothing and sets *error.
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
 const char* usageText();

@@ -103,15 +103,11 @@ mv "$logs/first-files.log" "$build/first-files.txt"
 
 # --- the site ----------------------------------------------------------------
 site=$build/site
-worker=()
-[ -f "$repo/web/make-offline.py" ] || worker=(--worker-template)
 run site "$python" "$repo/web/tools/make-site.py" --site "$site" --program "$wasm_build/web" --res "$res" \
-  --fonts "$build/fonts" --first "$build/first-files.txt" "${worker[@]}"
+  --fonts "$build/fonts" --first "$build/first-files.txt"
 say "$(tail -n 1 "$logs/site.log")"
-if [ -f "$repo/web/make-offline.py" ]; then
-  run offline "$python" "$repo/web/make-offline.py" "$site"
-  say "$(tail -n 1 "$logs/offline.log")"
-fi
+run offline "$python" "$repo/web/make-offline.py" "$site"
+say "$(tail -n 1 "$logs/offline.log")"
 
 sizes=$("$python" - "$site" <<'EOF'
 import gzip, sys

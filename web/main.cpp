@@ -31,6 +31,7 @@
 #include "app/AppDelegate.h"
 #include "desktop/AudioRecorder.h"
 #include "desktop/Dump.h"
+#include "desktop/Options.h"
 #include "desktop/Runner.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -83,13 +84,12 @@ Arguments parseArguments(int argc, char** argv) {
       arguments.test = true;
     } else if (word == "--clock" && i + 1 < argc) {
       const char* text = argv[++i];
-      char* end = nullptr;
-      errno = 0;
-      long long epoch = std::strtoll(text, &end, 10);
-      if (errno != 0 || end == text || *end != '\0') {
-        engine::log(engine::LogLevel::Warning, "page", "ignoring the clock '%s': not a whole number of seconds", text);
-      } else {
+      std::int64_t epoch = 0;
+      if (desktop::parseEpoch(text, epoch)) {
         arguments.clock = epoch;
+      } else {
+        engine::log(engine::LogLevel::Warning, "page", "ignoring the clock '%s': not seconds since 1970 the clock can hold",
+                    text);
       }
     }
   }

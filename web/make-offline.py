@@ -3,7 +3,7 @@
 
 Usage: web/make-offline.py SITE_DIR
 
-Renders the home-screen icons from the game's own icon, puts the manifest and
+Renders the home-screen icons from the game's own icon and writes sw.js with
 the service worker's registration next to index.html, and writes sw.js with
 the list of every file of the site and a hash of all their contents. Running
 it again on an unchanged site writes the same bytes, so the browser sees no
@@ -109,8 +109,6 @@ def main() -> None:
     site = Path(sys.argv[1])
     if not (site / "index.html").is_file():
         sys.exit(f"make-offline: {site} holds no index.html")
-    for name in ("manifest.webmanifest", "install.js"):
-        shutil.copyfile(SHELL / name, site / name)
     render_icons(site)
     files = site_files(site)
     version = content_hash(site, files)

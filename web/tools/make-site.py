@@ -2,14 +2,13 @@
 """Assembles the web site: the page shell, the game's program, the content
 folder and the fonts, and files.json, the list the page's loader works from.
 
-Usage: web/tools/make-site.py --site DIR --program DIR --res DIR --fonts DIR --first FILE [--worker-template]
+Usage: web/tools/make-site.py --site DIR --program DIR --res DIR --fonts DIR --first FILE
 
 files.json holds every content file with its size ("files") and the files the
 first screen reads ("first": FILE's list, recorded from the game, and the
 fonts). Files are copied only when they changed, and files that are no longer
 part of the site are removed, except what web/make-offline.py makes (icons/,
-sw.js). --worker-template also copies the shell's sw.js, for a site that
-make-offline.py does not finish.
+sw.js).
 """
 
 import argparse
@@ -53,10 +52,9 @@ def main() -> None:
     parser.add_argument("--res", required=True, type=Path)
     parser.add_argument("--fonts", required=True, type=Path)
     parser.add_argument("--first", required=True, type=Path)
-    parser.add_argument("--worker-template", action="store_true")
     args = parser.parse_args()
 
-    wanted = {name: SHELL / name for name in PAGE + (["sw.js"] if args.worker_template else [])}
+    wanted = {name: SHELL / name for name in PAGE}
     wanted.update({name: args.program / name for name in PROGRAM})
     content = {}
     for rel, path in visible_files(args.res):
