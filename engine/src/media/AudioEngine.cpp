@@ -1,26 +1,14 @@
 #include "engine/media/AudioEngine.h"
 
+#include "base/SharedService.h"
+
 namespace engine {
-namespace {
 
-std::unique_ptr<AudioEngine>& sharedEngine() {
-  static std::unique_ptr<AudioEngine> engine = std::make_unique<NullAudioEngine>();
-  return engine;
-}
+using SharedAudio = SharedService<AudioEngine, NullAudioEngine>;
 
-}  // namespace
-
-AudioEngine& AudioEngine::shared() { return *sharedEngine(); }
-
-void AudioEngine::setShared(std::unique_ptr<AudioEngine> engine) {
-  sharedEngine() = engine ? std::move(engine) : std::make_unique<NullAudioEngine>();
-}
-
-std::unique_ptr<AudioEngine> AudioEngine::takeShared() {
-  std::unique_ptr<AudioEngine> taken = std::move(sharedEngine());
-  sharedEngine() = std::make_unique<NullAudioEngine>();
-  return taken;
-}
+AudioEngine& AudioEngine::shared() { return SharedAudio::get(); }
+void AudioEngine::setShared(std::unique_ptr<AudioEngine> engine) { SharedAudio::install(std::move(engine)); }
+std::unique_ptr<AudioEngine> AudioEngine::takeShared() { return SharedAudio::take(); }
 
 void NullAudioEngine::preloadEffect(const std::string& path) { preloaded.push_back(path); }
 

@@ -50,10 +50,6 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) co
   }));
 }
 
-std::size_t ActionManager::actionCount() const {
-  return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.removed; }));
-}
-
 double ActionManager::quietSeconds() const {
   double quiet = 1e9;
   for (const Entry& e : entries) {

@@ -21,7 +21,6 @@ class ActionManager {
   void removeAllActionsFromTarget(const Node* target);
   void removeActionByTag(int tag, const Node* target);
   std::size_t numberOfRunningActionsInTarget(const Node* target) const;
-  std::size_t actionCount() const;
   // The least quietSeconds() of the running actions; a large number when
   // there are none.
   double quietSeconds() const;
