@@ -136,4 +136,117 @@ TEST_F(NodeTreeTest, RotationIsClockwiseInDegrees) {
   EXPECT_NEAR(top.y, 100, 1e-4);
 }
 
+using Log = std::vector<std::string>;
+
+// Records the life-cycle calls it gets, by its name, in one log shared by the
+// scenes' probes.
+class LifeCycleProbe : public Node {
+ public:
+  static LifeCycleProbe* create(std::string name, Log* log) {
+    auto* probe = new LifeCycleProbe();
+    probe->setName(std::move(name));
+    probe->log = log;
+    return autoreleased(probe);
+  }
+  void onEnter() override {
+    log->push_back(getName() + " enter");
+    Node::onEnter();
+  }
+  void onEnterTransitionDidFinish() override {
+    log->push_back(getName() + " entered");
+    Node::onEnterTransitionDidFinish();
+  }
+  void onExit() override {
+    log->push_back(getName() + " exit");
+    Node::onExit();
+  }
+  void cleanup() override {
+    log->push_back(getName() + " cleanup");
+    Node::cleanup();
+  }
+  Log* log = nullptr;
+};
+
+class SceneLifeCycleTest : public NodeTreeTest {
+ protected:
+  Scene* sceneWithProbe(const std::string& name) {
+    Scene* scene = Scene::create();
+    scene->addChild(LifeCycleProbe::create(name, &log));
+    return scene;
+  }
+  // A member, so that it outlives the director's reset, which takes the last
+  // probe's scene down.
+  Log log;
+};
+
+// A plain switch takes the old scene down before the new one comes up, at the
+// start of the next frame. A cross-fade brings the new one in first (both are
+// drawn), and only at its end does the old one leave and the new one hear
+// that its transition is over: the old scene keeps its actions and pictures
+// for as long as it is on screen.
+TEST_F(SceneLifeCycleTest, ReplacingTheSceneCallsTheLifeCycleOfBothScenesInOrder) {
+  struct Case {
+    float crossFade;
+    Log inTheSwitchingFrame;
+    int framesUntilSettled;  // after the switching frame
+    Log whenSettled;         // the calls in those frames
+  };
+  const Case cases[] = {
+      {0, {"old exit", "old cleanup", "new enter", "new entered"}, 0, {}},
+      // 0.5 s at 1/60 s a frame: the switching frame and 29 more.
+      {0.5f, {"new enter"}, 29, {"old exit", "old cleanup", "new entered"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crossFade);
+    Director& director = Director::getInstance();
+    log.clear();
+    director.replaceScene(sceneWithProbe("old"));
+    step();
+    ASSERT_EQ(log, (Log{"old enter", "old entered"}));
+    log.clear();
+
+    director.replaceScene(sceneWithProbe("new"), c.crossFade);
+    EXPECT_EQ(log, Log{}) << "the switch waits for the next frame";
+    step();
+    EXPECT_EQ(log, c.inTheSwitchingFrame);
+    log.clear();
+    if (c.framesUntilSettled > 0) {
+      step(c.framesUntilSettled - 1);
+      EXPECT_EQ(log, Log{}) << "called before the fade ended";
+      EXPECT_TRUE(director.isInTransition());
+      step();
+    }
+    EXPECT_EQ(log, c.whenSettled);
+    EXPECT_FALSE(director.isInTransition());
+    log.clear();
+    step(60);
+    EXPECT_EQ(log, Log{});
+    director.replaceScene(Scene::create());
+    step();
+    EXPECT_EQ(log, (Log{"new exit", "new cleanup"}));
+  }
+}
+
+// A switch during a fade ends the fade at once: its outgoing scene leaves
+// first, then the scene it was fading to, which never heard its transition
+// end, and only then does the next one come in.
+TEST_F(SceneLifeCycleTest, ReplacingTheSceneDuringAFadeTakesBothOlderScenesDownFirst) {
+  Director& director = Director::getInstance();
+  director.replaceScene(sceneWithProbe("first"));
+  step();
+  director.replaceScene(sceneWithProbe("second"), 0.5f);
+  step(10);
+  ASSERT_TRUE(director.isInTransition());
+  log.clear();
+  director.replaceScene(sceneWithProbe("third"));
+  step();
+  EXPECT_EQ(log, (Log{"first exit", "first cleanup", "second exit", "second cleanup", "third enter",
+                      "third entered"}));
+  EXPECT_FALSE(director.isInTransition());
+  log.clear();
+  director.replaceScene(Scene::create());
+  step();
+  EXPECT_EQ(log, (Log{"third exit", "third cleanup"}));
+}
+
 }  // namespace

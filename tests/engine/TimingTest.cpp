@@ -62,6 +62,51 @@ TEST_F(TimingTest, OneShotCallbackFiresOnceAfterItsDelay) {
   }
 }
 
+// A stalled frame (a debugger stop, a slow disk) fires every call it missed,
+// up to four; past that the backlog is dropped and the next call comes one
+// interval after the stall, not a burst of them. Below the limit missed time
+// is carried over, so the next call keeps its place in the rhythm.
+TEST_F(TimingTest, AStalledFrameCatchesUpAtMostFourCallsAndThenKeepsTheInterval) {
+  struct Case {
+    double stall;       // length of the one long frame, seconds
+    int callsInStall;   // calls of the 0.1 s timer during that frame
+    double nextCallAt;  // when the call after them is due
+  };
+  const Case cases[] = {
+      {0.05, 0, 0.1},   // nothing missed yet
+      {0.25, 2, 0.3},   // two missed, both made up
+      {0.35, 3, 0.4},
+      {0.45, 4, 0.5},   // the fourth still made up
+      {0.55, 4, 0.65},  // a fifth was due: the backlog goes
+      {1.0, 4, 1.1},
+      {30.0, 4, 30.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stall);
+    Node* node = addNode();
+    std::vector<double> calls;
+    std::vector<float> arguments;
+    node->schedule(
+        [&](float dt) {
+          calls.push_back(now());
+          arguments.push_back(dt);
+        },
+        0.1f, "tick");
+    const double start = now();
+    Director::getInstance().mainLoop(static_cast<float>(c.stall));
+    EXPECT_EQ(static_cast<int>(calls.size()), c.callsInStall);
+    // Each catch-up call is handed the interval, not the long frame.
+    for (float dt : arguments) EXPECT_FLOAT_EQ(dt, 0.1f);
+    calls.clear();
+    advance(c.nextCallAt - c.stall + 0.05);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_GE(calls.front() - start + 1e-6, c.nextCallAt);
+    EXPECT_LT(calls.front() - start, c.nextCallAt + support::kFrame + 1e-6);
+    EXPECT_EQ(calls.size(), 1u);
+    node->removeFromParent();
+  }
+}
+
 TEST_F(TimingTest, CallbackCanUnscheduleItselfAndScheduleAnother) {
   Node* node = addNode();
   int ticks = 0;
