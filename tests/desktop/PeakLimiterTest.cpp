@@ -52,8 +52,12 @@ TEST(PeakLimiter, PeaksPastTheCeilingAreTurnedDownWithTheirShapeKept) {
     for (std::size_t i = 0; i < in.size(); ++i) {
       largest = std::max(largest, std::abs(static_cast<int>(out[i])));
       // Never wrapped: every sample keeps its sign.
-      if (in[i] > 0) ASSERT_GE(out[i], 0) << "sample " << i;
-      if (in[i] < 0) ASSERT_LE(out[i], 0) << "sample " << i;
+      if (in[i] > 0) {
+        ASSERT_GE(out[i], 0) << "sample " << i;
+      }
+      if (in[i] < 0) {
+        ASSERT_LE(out[i], 0) << "sample " << i;
+      }
     }
     EXPECT_LE(largest, static_cast<int>(std::lround(0.97 * 32767)));
     EXPECT_GT(largest, static_cast<int>(0.9 * 32767)) << "limited, not silenced";

@@ -243,7 +243,9 @@ TEST(UnwritableStoreTest, TheFileIsLeftAsItIsAndWhatCanBeReadIsPlayedOnInMemory)
       ::chmod(scratch.path().c_str(), 0711);  // the other user may pass through to its folder
       giveTreeTo(folder, kNobody);
     }
-    if (c.storeOfAnotherUser) ASSERT_EQ(::lchown((folder + "/store.db").c_str(), 0, 0), 0);
+    if (c.storeOfAnotherUser) {
+      ASSERT_EQ(::lchown((folder + "/store.db").c_str(), 0, 0), 0);
+    }
     std::map<std::string, std::string> before = folderState(folder);
 
     Observed seen = observeInChild(folder, c.unprivileged, c.simulated);
@@ -258,7 +260,9 @@ TEST(UnwritableStoreTest, TheFileIsLeftAsItIsAndWhatCanBeReadIsPlayedOnInMemory)
     std::map<std::string, std::string> after = folderState(folder);
     if (c.createsEmptyFile) {
       EXPECT_EQ(after.count("store.db"), 1u);
-      if (after.count("store.db")) EXPECT_EQ(std::filesystem::file_size(folder + "/store.db"), 0u);
+      if (after.count("store.db")) {
+        EXPECT_EQ(std::filesystem::file_size(folder + "/store.db"), 0u);
+      }
       after.erase("store.db");
     }
     EXPECT_EQ(after, before) << "the folder must be left exactly as it was";
