@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/Board.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Action.h"
@@ -38,7 +39,7 @@ ColorBox* ColorBox::create(int colour) {
 ColorBox::~ColorBox() = default;
 
 bool ColorBox::init() {
-  if (isStarColour(color)) {
+  if (board::isStarColour(color)) {
     initWithFile(imageFor(color));
   } else {
     Sprite::init();
@@ -49,7 +50,7 @@ bool ColorBox::init() {
 
 void ColorBox::setColor(int colour) {
   color = colour;
-  if (isStarColour(colour)) setTexture(imageFor(colour));
+  if (board::isStarColour(colour)) setTexture(imageFor(colour));
 }
 
 void ColorBox::deleteBox() { removeFromParent(); }
@@ -60,13 +61,13 @@ void ColorBox::doStandByAnimation() {
 }
 
 std::string ColorBox::imageFor(int colour) {
-  return isStarColour(colour) ? kColourFiles[colour - 1].image : "";
+  return board::isStarColour(colour) ? kColourFiles[colour - 1].image : "";
 }
 
 std::string ColorBox::highlightedImageFor(int colour) {
-  return isStarColour(colour) ? kColourFiles[colour - 1].highlighted : "";
+  return board::isStarColour(colour) ? kColourFiles[colour - 1].highlighted : "";
 }
 
 std::string ColorBox::particleFor(int colour) {
-  return isStarColour(colour) ? kColourFiles[colour - 1].particle : "";
+  return board::isStarColour(colour) ? kColourFiles[colour - 1].particle : "";
 }

@@ -39,10 +39,6 @@ class ColorBox : public engine::Sprite {
 
   // Colour code 1..5; hides the node's tint colour of the same name on purpose.
   int color = 0;
-  // Set by the group search on every star it collected; the board clears it.
-  bool visited = false;
-
-  static bool isStarColour(int colour) { return colour >= 1 && colour <= 5; }
   // Pictures and the pop effect of a colour; "" outside 1..5.
   static std::string imageFor(int colour);
   static std::string highlightedImageFor(int colour);

@@ -3,19 +3,10 @@
 // what a tap there would remove. Hover only (engine/input/Hover.h); touch
 // devices never show it, and nothing in play depends on it.
 
-#include <array>
-#include <utility>
 #include <vector>
 
+#include "board/Board.h"
 #include "engine/node/Node.h"
-
-// Colour codes of a board, [row][column] as boxGrid, row 0 the bottom; 0 = empty.
-using BoardColours = std::array<std::array<int, 10>, 10>;
-using BoardCell = std::pair<int, int>;  // (column, row)
-
-// The cells of the same colour connected to (column, row) through their
-// sides, (column, row) included; empty when that cell is empty or off the board.
-std::vector<BoardCell> sameColourGroup(const BoardColours& colours, int column, int row);
 
 // Draws the border of a set of board cells (64 x 64 design units each, cell
 // (c, r) from (64c, 64r)): the sides of its cells that no other cell of the
@@ -23,13 +14,13 @@ std::vector<BoardCell> sameColourGroup(const BoardColours& colours, int column, 
 class HoverOutline : public engine::Node {
  public:
   static HoverOutline* create();
-  void setCells(std::vector<BoardCell> cells);  // replaces the outlined cells
-  const std::vector<BoardCell>& getCells() const { return cells; }
+  void setCells(std::vector<board::Cell> cells);  // replaces the outlined cells
+  const std::vector<board::Cell>& getCells() const { return cells; }
   void draw(engine::Renderer& renderer, const engine::Affine& transform, std::uint8_t drawnOpacity) override;
 
  protected:
   HoverOutline() = default;
 
  private:
-  std::vector<BoardCell> cells;
+  std::vector<board::Cell> cells;
 };

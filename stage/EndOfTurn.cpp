@@ -6,6 +6,7 @@
 
 #include "app/PlatformBridge.h"
 #include "audio/AudioManager.h"
+#include "board/Scoring.h"
 #include "engine/director/Director.h"
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
@@ -22,26 +23,16 @@ constexpr int kStageWonSound = 1;
 
 void GameRunScene::setPrompt(float) {
   cleanData();
-  int best = 0;
-  for (int row = 0; row < kBoardSize; ++row) {
-    for (int column = 0; column < kBoardSize; ++column) {
-      ColorBox* box = boxGrid[row][column];
-      if (!box || box->visited) continue;
-      getdestroyBox(column, row);
-      if (groupSize > best) {
-        best = groupSize;
-        promptBoxes = destroyBoxes;
-      }
-      cleanData();
-    }
+  const board::Board now = currentBoard();
+  // The group the hint will pulse; a lone star is still picked (and swept
+  // away with the others) when no move is left.
+  std::vector<board::Cell> largest = board::largestGroup(now);
+  if (!largest.empty()) {
+    promptBoxes.clear();
+    for (board::Cell cell : largest) promptBoxes.pushBack(boxGrid[cell.row][cell.column]);
   }
 
-  if (best >= 2) {
-    for (auto& row : boxGrid) {
-      for (ColorBox* box : row) {
-        if (box) box->visited = false;
-      }
-    }
+  if (board::hasMove(now)) {
     scheduleOnce([this](float dt) { doPrompt(dt); }, kHintDelay, "doPrompt");
     touchEnabled = true;
     refreshHoverOutline();
@@ -53,7 +44,7 @@ void GameRunScene::setPrompt(float) {
   int left = getLostBoxes();
   long bonus = 0;
   if (!isMysteryStage) {
-    long earned = StageRules::endBonus(stage, left);
+    long earned = board::endBonus(stage, left);
     if (earned >= 0) {
       bonus = earned;
       changeScore(static_cast<unsigned long>(bonus));

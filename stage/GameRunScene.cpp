@@ -129,15 +129,9 @@ void GameRunScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
 
 void GameRunScene::refreshHoverOutline() {
   const std::optional<engine::Vec2>& pointer = engine::Hover::shared().point();
-  std::vector<BoardCell> group;
+  std::vector<board::Cell> group;
   if (pointer && touchEnabled && pointer->x >= 0 && pointer->y >= 0) {
-    BoardColours colours{};
-    for (int row = 0; row < kBoardSize; ++row) {
-      for (int column = 0; column < kBoardSize; ++column) {
-        colours[row][column] = boxGrid[row][column] ? boxGrid[row][column]->getColor() : 0;
-      }
-    }
-    group = sameColourGroup(colours, static_cast<int>(pointer->x / 64), static_cast<int>(pointer->y / 64));
+    group = board::groupAt(currentBoard(), {static_cast<int>(pointer->x / kCellSize), static_cast<int>(pointer->y / kCellSize)});
     // A single star is no move: nothing to show.
     if (group.size() < 2) group.clear();
   }

@@ -1,18 +1,22 @@
 #pragma once
 // The run scene: the board, the HUD and the stage cycle of one game.
 //
-// Index: creation and HUD (stage/GameRunScene.cpp, stage/Hud.cpp) · board
-// fill (board/BoardFill.cpp) · group search (board/GroupSearch.cpp) · a tap
-// and the removal (board/Removal.cpp) · falling and closing up
-// (board/Falling.cpp) · props (board/Props.cpp) · treasure chest
-// (board/Chest.cpp) · idle hint (board/IdleHint.cpp) · stage intro
-// (stage/StageIntro.cpp) · end of turn and end of stage (stage/EndOfTurn.cpp)
-// · next stage, retry, saving and the level-clear stamp (stage/StageFlow.cpp).
+// The board's rules live on plain data in board/ (board/Board.h); the steps
+// here ask them and animate the answer: sprites, actions, sounds, labels.
+//
+// Index: creation and HUD (GameRunScene.cpp, Hud.cpp) · board fill
+// (BoardFill.cpp) · group search (GroupSearch.cpp) · a tap and the removal
+// (Removal.cpp) · falling and closing up (Falling.cpp) · props (Props.cpp) ·
+// treasure chest (Chest.cpp) · idle hint (IdleHint.cpp) · stage intro
+// (StageIntro.cpp) · end of turn and end of stage (EndOfTurn.cpp) · next
+// stage, retry, saving and the level-clear stamp (StageFlow.cpp).
 //
 // The board:
 // - boxGrid is indexed [row][column]; row 0 is the bottom, column 0 the left;
 //   an empty cell is null. The star of cell (c, r) rests at (64c, 64r), its
 //   bottom-left corner; the board covers x and y from 0 to 640.
+// - boxGrid is the one record of what stands where; currentBoard() is its
+//   colours, which the rules are asked about.
 // - The scene owns the stars as its children (z-order 3); the grid only
 //   points at them; destroyBoxes and promptBoxes retain theirs.
 // - Every state change runs on the main thread, sequenced by timed actions and
@@ -22,10 +26,12 @@
 //
 // Times are seconds of game time, positions design units.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "board/Board.h"
 #include "board/ColorBox.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
@@ -42,7 +48,7 @@ class HoverOutline;
 
 class GameRunScene : public engine::Layer {
  public:
-  static constexpr int kBoardSize = 10;
+  static constexpr int kBoardSize = board::kSize;
   static constexpr float kCellSize = 64;
   // Tag of every pause dialog on the scene.
   static constexpr int kPauseDialogTag = 1000;
@@ -73,26 +79,28 @@ class GameRunScene : public engine::Layer {
   void openPauseDialog();
   void onKeyReleased(engine::KeyCode key, engine::Event* event);
 
+  // The colours of boxGrid, for the board's rules.
+  board::Board currentBoard() const;
+
   // --- board fill ---
   void resetBoxArray();
   // Fills every cell of a new stage; reseeds the generator from the wall clock.
   void createBoxes();
-  // Plants a connected cluster of n stars of one colour in empty cells.
+  // Plants a connected cluster of n stars of one colour in empty cells
+  // (board/Fill.h).
   void getPointsWithNumber(int n);
   // Makes a star for cell (c, r), above the screen in its column, z-order 3.
   ColorBox* placeNewBox(int column, int row, int colour);
 
   // --- group search ---
-  // Collects the group of the star at (c, r) into destroyBoxes/destroyPoints,
-  // depth first: above, below, left, right. The star must not be visited.
+  // Adds the group of the star at (c, r) to destroyBoxes/destroyPoints and
+  // groupSize, in the order board::groupAt gives it; nothing for an empty cell.
   void getdestroyBox(int column, int row);
-  // direction 1 above, 2 below, 3 left, 4 right.
-  void getNextBoxWithDirection(int direction, engine::Vec2 cell, int colour);
-  void addDestroyBox(ColorBox* box, engine::Vec2 cell);
-  void cleanBox();
+  void addDestroyBox(ColorBox* box, board::Cell cell);
   // Moves every star left on the board into destroyBoxes, row by row from the
   // bottom; returns how many.
   int getLostBoxes();
+  // Empties destroyBoxes and destroyPoints and sets groupSize to 0.
   void cleanData();
 
   // --- a tap and the removal ---
@@ -170,12 +178,12 @@ class GameRunScene : public engine::Layer {
   void doWinAnimation();
 
   // --- state (names as the stage design fixes them) ---
-  ColorBox* boxGrid[kBoardSize][kBoardSize] = {};
+  std::array<std::array<ColorBox*, kBoardSize>, kBoardSize> boxGrid{};
   engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;  // registered at fixed priority 1
-  int groupSize = 0;
+  int groupSize = 0;  // stars of the group being removed, for its points and the chest
   engine::RefVector<ColorBox> destroyBoxes;
   engine::RefVector<ColorBox> promptBoxes;
-  std::vector<engine::Vec2> destroyPoints;  // (column, row) of each destroyBoxes star
+  std::vector<board::Cell> destroyPoints;  // the cell of each destroyBoxes star
   bool touchEnabled = false;
   bool stageEnding = false;
   int columnCount = kBoardSize;

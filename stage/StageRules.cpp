@@ -12,18 +12,6 @@ std::uint32_t targetIncrease(std::uint32_t newStage) {
   return 1000 + step / 10 * 10;
 }
 
-int bonusThreshold(std::uint32_t stage) {
-  int threshold = static_cast<int>(stage * 0.2 + 10.0);
-  if (stage % 5 == 3 || stage % 5 == 4) ++threshold;
-  return threshold;
-}
-
-long endBonus(std::uint32_t stage, int leftStars) {
-  int threshold = bonusThreshold(stage);
-  if (leftStars > threshold) return -1;
-  return static_cast<long>(threshold - leftStars) * (5L * stage + 50);
-}
-
 int rating(std::uint32_t score, std::uint32_t target) {
   double total = score;
   if (total >= 1.3 * static_cast<double>(target)) return 3;

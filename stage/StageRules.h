@@ -1,6 +1,7 @@
 #pragma once
-// The numbers of the stage cycle: targets, end bonus, rating, the stages that
-// grant a mystery stage, the standing text of the result.
+// The numbers of the stage cycle: targets, rating, the stages that grant a
+// mystery stage, the standing text of the result. The end bonus counts the
+// stars left on the board, so it is the board's (board/Scoring.h).
 
 #include <cstdint>
 #include <string>
@@ -16,12 +17,6 @@ constexpr int kContinuePrice = 15;
 // How much the target grows on reaching stage n: 1000 + 500·√n rounded down
 // to tens.
 std::uint32_t targetIncrease(std::uint32_t newStage);
-// Stars that may be left for an end bonus: ⌊10 + stage/5⌋, one more when
-// stage mod 5 is 3 or 4.
-int bonusThreshold(std::uint32_t stage);
-// (threshold − left) × (5·stage + 50), or -1 when more stars than the
-// threshold are left (no bonus is given at all then).
-long endBonus(std::uint32_t stage, int leftStars);
 // 3 from 1.3 × target, 2 from 1.2 × target, else 1.
 int rating(std::uint32_t score, std::uint32_t target);
 // Winning one of these stages grants a mystery stage: 2, 5, 9, 14, 20, 26, 33.

@@ -15,37 +15,10 @@ namespace {
 const Picture kGroups = {"1233333121", "2121212121", "1212121212", "2121212121", "1212121212",
                          "2121212144", "1212121444", "3121212444", "3212121444", "3121212144"};
 
-BoardColours coloursOf(const Picture& picture) {
-  BoardColours colours{};
-  for (int row = 0; row < 10; ++row) {
-    for (int column = 0; column < 10; ++column) {
-      char code = picture[9 - row][column];
-      colours[row][column] = code == '.' ? 0 : code - '0';
-    }
-  }
-  return colours;
-}
-
-TEST(SameColourGroup, TakesTheCellsJoinedBySidesOnly) {
-  struct Case {
-    int column, row;
-    std::size_t size;
-  };
-  // (1, 8) is a 2 whose diagonal neighbours are 2s: joined by corners only.
-  const Case cases[] = {{0, 0, 3}, {0, 2, 3}, {5, 9, 5}, {9, 0, 13}, {7, 3, 13}, {1, 8, 1}, {-1, 0, 0}, {0, 10, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
-    EXPECT_EQ(sameColourGroup(coloursOf(kGroups), c.column, c.row).size(), c.size);
-  }
-  Picture holey = kGroups;
-  holey[9] = ".121212144";
-  EXPECT_TRUE(sameColourGroup(coloursOf(holey), 0, 0).empty()) << "an empty cell is no group";
-}
-
 TEST(HoverOutlineDrawing, DrawsTheSidesNoOtherOutlinedCellShares) {
   struct Case {
     const char* name;
-    std::vector<BoardCell> cells;
+    std::vector<board::Cell> cells;
     std::size_t bars;
   };
   const Case cases[] = {{"nothing", {}, 0},
@@ -70,7 +43,7 @@ class HoverOutlineSceneTest : public RunSceneTest {
     engine::Hover::shared().setPoint(std::nullopt);
     RunSceneTest::TearDown();
   }
-  static std::vector<BoardCell> outlined(GameRunScene* game) {
+  static std::vector<board::Cell> outlined(GameRunScene* game) {
     for (engine::Node* child : game->getChildren()) {
       if (auto* outline = dynamic_cast<HoverOutline*>(child)) return outline->getCells();
     }
@@ -82,7 +55,7 @@ class HoverOutlineSceneTest : public RunSceneTest {
 TEST_F(HoverOutlineSceneTest, TheGroupUnderThePointerIsOutlinedWhileTapsAreTaken) {
   GameRunScene* game = gameWithBoard(kGroups);
   pointAt(cellCentre(0, 1));
-  EXPECT_EQ(outlined(game), (std::vector<BoardCell>{{0, 0}, {0, 1}, {0, 2}}));
+  EXPECT_EQ(outlined(game), (std::vector<board::Cell>{{0, 0}, {0, 1}, {0, 2}}));
   pointAt(cellCentre(1, 8));
   EXPECT_TRUE(outlined(game).empty()) << "a single star is no move";
   pointAt(cellCentre(9, 2));
@@ -103,7 +76,7 @@ TEST_F(HoverOutlineSceneTest, ARemovalTakesTheOutlineDownAndTheSettledBoardShows
   ASSERT_GE(waitFor([&] { return game->touchEnabled; }, 5), 0);
   // The rest of the column fell three cells: under the resting pointer a 2
   // now meets the 2 beside it.
-  EXPECT_EQ(outlined(game), (std::vector<BoardCell>{{0, 1}, {1, 1}}));
+  EXPECT_EQ(outlined(game), (std::vector<board::Cell>{{0, 1}, {1, 1}}));
   pointAt(cellCentre(9, 2));
   EXPECT_EQ(outlined(game).size(), 13u);
 }

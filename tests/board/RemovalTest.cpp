@@ -83,7 +83,6 @@ TEST_F(RemovalTest, ALoneStarChangesNothingAndTheNextGroupStillGoes) {
   EXPECT_EQ(pictureOf(game), kGroups);
   EXPECT_EQ(game->groupSize, 0);
   EXPECT_TRUE(game->destroyBoxes.empty());
-  EXPECT_FALSE(game->boxGrid[5][5]->visited);
   EXPECT_TRUE(game->isScheduled("doPrompt")) << "the hint's wait goes on";
   EXPECT_EQ(game->promptBoxes.size(), 13u);
 

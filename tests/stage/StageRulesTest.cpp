@@ -15,24 +15,6 @@ TEST(StageRules, TargetsRiseByAThousandAndARootTerm) {
   }
 }
 
-TEST(StageRules, EndBonusThresholdAndPoints) {
-  struct Case {
-    std::uint32_t stage;
-    int threshold;
-    int left;
-    long bonus;  // -1: no bonus at all
-  };
-  const Case cases[] = {
-      {1, 10, 0, 550},  {2, 10, 10, 0},  {3, 11, 5, 390}, {7, 11, 12, -1}, {8, 12, 12, 0},
-      {12, 12, 0, 1320}, {13, 13, 13, 0}, {20, 14, 14, 0}, {20, 14, 15, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stage);
-    EXPECT_EQ(StageRules::bonusThreshold(c.stage), c.threshold);
-    EXPECT_EQ(StageRules::endBonus(c.stage, c.left), c.bonus) << c.left << " left";
-  }
-}
-
 TEST(StageRules, RatingByShareOfTheTarget) {
   struct Case {
     std::uint32_t score, target;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "board/ChestRules.h"
 #include "engine/director/Director.h"
 #include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Sprite.h"
@@ -24,47 +25,10 @@ constexpr float kChestShowTime = 1.3f;
 constexpr float kTipWait = 0.5f;
 constexpr float kTipFade = 1.0f;
 
-// Percent chance of a chest by the size of the removal.
-long chestChance(int stars) {
-  if (stars >= 8) return 40;
-  if (stars == 7) return 30;
-  return 0;
-}
-
-enum class Prize { Diamonds, Points, Prop };
-
-// Rows by the draw (mod 100), highest range first: a draw falls into the
-// first row whose lowest value it reaches.
-struct ChestReward {
-  long lowestDraw;
-  Prize prize;
-  int amount;
-  const char* tip;
-};
-constexpr ChestReward kRewards[] = {
-    {50, Prize::Diamonds, 1, "1颗星钻!"},
-    {30, Prize::Diamonds, 2, "2颗星钻!"},
-    {15, Prize::Diamonds, 3, "3颗星钻!"},
-    {5, Prize::Points, 500, "500分!"},
-    {0, Prize::Prop, 1, nullptr},
-};
-
-// By a second draw (mod 3).
-enum class PropKind { Paint, Rainbow, Bomb };
-struct PropReward {
-  PropKind kind;
-  const char* tip;
-};
-constexpr PropReward kPropRewards[] = {
-    {PropKind::Paint, "魔法刷子!"},
-    {PropKind::Rainbow, "天旋地转!"},
-    {PropKind::Bomb, "魔法炸弹!"},
-};
-
 }  // namespace
 
 void GameRunScene::rollChest(int stars) {
-  long chance = chestChance(stars);
+  long chance = board::chestChance(stars);
   if (chance == 0) return;
   if (lrand48() % 100 < chance) getChest();
 }
@@ -84,39 +48,32 @@ void GameRunScene::getChest() {
 }
 
 void GameRunScene::openChest() {
-  long draw = lrand48() % 100;
-  const ChestReward* reward = &kRewards[0];
-  for (const ChestReward& row : kRewards) {
-    if (draw >= row.lowestDraw) {
-      reward = &row;
-      break;
-    }
-  }
+  const board::ChestReward& reward = board::chestReward(lrand48());
 
   UserInfo* profile = UserInfo::sharedUserInfo();
-  const char* tip = reward->tip;
+  const char* tip = reward.tip;
   // Like every change of the profile, the reward lands whole or not at all.
   engine::KeyValueStore::shared().transaction([&] {
-    switch (reward->prize) {
-      case Prize::Diamonds:
-        profile->addDiamond(reward->amount);
+    switch (reward.prize) {
+      case board::Prize::Diamonds:
+        profile->addDiamond(reward.amount);
         break;
-      case Prize::Points:
-        changeScore(static_cast<unsigned long>(reward->amount));
+      case board::Prize::Points:
+        changeScore(static_cast<unsigned long>(reward.amount));
         break;
-      case Prize::Prop: {
-        const PropReward& prop = kPropRewards[lrand48() % 3];
+      case board::Prize::Prop: {
+        const board::PropReward& prop = board::propReward(lrand48());
         tip = prop.tip;
         switch (prop.kind) {
-          case PropKind::Paint:
+          case board::PropKind::Paint:
             ++paintCount;
             changePaint();
             break;
-          case PropKind::Rainbow:
+          case board::PropKind::Rainbow:
             ++rainbowCount;
             changeRainbow();
             break;
-          case PropKind::Bomb:
+          case board::PropKind::Bomb:
             ++bombCount;
             changeBow();
             break;

@@ -7,11 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "app/PlatformBridge.h"
 #include "audio/AudioManager.h"
+#include "board/PropRules.h"
 #include "engine/director/Director.h"
 #include "engine/node/Sprite.h"
 #include "engine/node/SpriteFrame.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int kBombPrice = 10;
-constexpr int kPaintPrice = 10;
-constexpr int kRainbowPrice = 15;
+using board::kBombPrice;
+using board::kPaintPrice;
+using board::kRainbowPrice;
 constexpr int kBombSound = 2;
 constexpr int kRainbowSound = 4;
 constexpr int kStarZ = 3;
@@ -39,7 +39,7 @@ constexpr float kSecondsPerCell = 0.08f;
 const char* const kBombTip = "点击投放炸弹！";
 const char* const kPaintTip = "点击转换符文！";
 
-bool canPay(int owned, int price) { return owned > 0 || UserInfo::sharedUserInfo()->getDiamond() >= price; }
+bool canPay(int owned, int price) { return board::canPay(owned, UserInfo::sharedUserInfo()->getDiamond(), price); }
 
 void showTip(GameRunScene& game, const char* text) {
   game.tipLabel->setString(text);
@@ -94,23 +94,6 @@ void addRainbowSwirl(GameRunScene& game) {
       engine::RemoveSelf::create()));
 }
 
-// Whether any two orthogonal neighbours share a colour: a tap can still remove
-// something.
-bool boardHasMove(const GameRunScene& game) {
-  constexpr int n = GameRunScene::kBoardSize;
-  for (int row = 0; row < n; ++row) {
-    for (int column = 0; column < n; ++column) {
-      const ColorBox* box = game.boxGrid[row][column];
-      if (!box) continue;
-      const ColorBox* right = column + 1 < n ? game.boxGrid[row][column + 1] : nullptr;
-      const ColorBox* above = row + 1 < n ? game.boxGrid[row + 1][column] : nullptr;
-      if (right && right->getColor() == box->getColor()) return true;
-      if (above && above->getColor() == box->getColor()) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void GameRunScene::doBomb(engine::Ref*) {
@@ -158,7 +141,7 @@ void GameRunScene::dorainBow(engine::Ref*) {
   // carry on as they were.
   bool anotherPropPossible =
       canPay(bombCount, kBombPrice) || canPay(paintCount, kPaintPrice) || canPay(rainbowCount, kRainbowPrice);
-  if (touchEnabled && !boardHasMove(*this) && !anotherPropPossible) {
+  if (touchEnabled && !board::hasMove(currentBoard()) && !anotherPropPossible) {
     takeDownHint();
     setPrompt(0);
   }
@@ -200,13 +183,8 @@ bool GameRunScene::applyArmedProp(int column, int row, engine::Vec2 touchPoint) 
 }
 
 bool GameRunScene::getBombedBoxesWithPoint(int column, int row) {
-  for (int dr = -1; dr <= 1; ++dr) {
-    for (int dc = -1; dc <= 1; ++dc) {
-      int c = column + dc;
-      int r = row + dr;
-      if (c < 0 || c >= kBoardSize || r < 0 || r >= kBoardSize || !boxGrid[r][c]) continue;
-      addDestroyBox(boxGrid[r][c], engine::Vec2(static_cast<float>(c), static_cast<float>(r)));
-    }
+  for (board::Cell cell : board::bombBlock(currentBoard(), {column, row})) {
+    addDestroyBox(boxGrid[cell.row][cell.column], cell);
   }
   takeDownHint();
   deleteBoxes();
@@ -227,48 +205,31 @@ bool GameRunScene::changeBoxColor(int column, int row) {
   if (column < 0 || column >= kBoardSize || row < 0 || row >= kBoardSize) return false;
   ColorBox* box = boxGrid[row][column];
   if (!box) return false;
-  // Only 1 to 4: the brush never paints yellow, and a yellow star may take
-  // any of the four.
-  int colour = 0;
-  do {
-    colour = static_cast<int>(lrand48() % 4) + 1;
-  } while (colour == box->getColor());
-  box->setColor(colour);
+  box->setColor(board::brushColour(box->getColor(), board::gameDraws()));
   return true;
 }
 
 void GameRunScene::rainoverBoxes() {
-  int left[6] = {};
-  for (const auto& row : boxGrid) {
-    for (const ColorBox* box : row) {
-      if (box && ColorBox::isStarColour(box->getColor())) ++left[box->getColor()];
-    }
-  }
-  for (int row = 0; row < kBoardSize; ++row) {
-    for (int column = 0; column < kBoardSize; ++column) {
-      ColorBox* old = boxGrid[row][column];
-      if (!old || !ColorBox::isStarColour(old->getColor())) continue;
-      const engine::Vec2 at = old->getPosition();
-      const engine::Vec2 rest(kCellSize * static_cast<float>(column), kCellSize * static_cast<float>(row));
-      // A star on its way to its cell (dropping in, falling, sliding) hands
-      // the rest of the way to its replacement at the board's speed; one
-      // waiting for its fall keeps its place for the fall to move.
-      const bool onItsWay = old->getNumberOfRunningActions() > 0 && at != rest;
-      old->deleteBox();
+  const board::Board before = currentBoard();
+  const board::Board after = board::shuffledColours(before, board::gameDraws());
+  for (board::Cell cell : board::starsLeft(before)) {
+    if (!board::isStarColour(before.at(cell))) continue;
+    ColorBox* old = boxGrid[cell.row][cell.column];
+    const engine::Vec2 at = old->getPosition();
+    const engine::Vec2 rest(kCellSize * static_cast<float>(cell.column), kCellSize * static_cast<float>(cell.row));
+    // A star on its way to its cell (dropping in, falling, sliding) hands
+    // the rest of the way to its replacement at the board's speed; one
+    // waiting for its fall keeps its place for the fall to move.
+    const bool onItsWay = old->getNumberOfRunningActions() > 0 && at != rest;
+    old->deleteBox();
 
-      int colour = 0;
-      do {
-        colour = static_cast<int>(lrand48() % 5) + 1;
-      } while (left[colour] <= 0);
-      --left[colour];
-      ColorBox* fresh = ColorBox::create(colour);
-      fresh->setPosition(at);
-      addChild(fresh, kStarZ);
-      boxGrid[row][column] = fresh;
-      if (onItsWay) {
-        float cells = std::hypot(at.x - rest.x, at.y - rest.y) / kCellSize;
-        fresh->runAction(engine::MoveTo::create(cells * kSecondsPerCell, rest));
-      }
+    ColorBox* fresh = ColorBox::create(after.at(cell));
+    fresh->setPosition(at);
+    addChild(fresh, kStarZ);
+    boxGrid[cell.row][cell.column] = fresh;
+    if (onItsWay) {
+      float cells = std::hypot(at.x - rest.x, at.y - rest.y) / kCellSize;
+      fresh->runAction(engine::MoveTo::create(cells * kSecondsPerCell, rest));
     }
   }
 }

@@ -2,11 +2,11 @@
 // fallen state at once, the group lights up, then one star pops every 0.06 s
 // with a burst, a sound and its points; the last pop starts the fall.
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "audio/AudioManager.h"
+#include "board/Scoring.h"
 #include "engine/director/Director.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/text/Label.h"
@@ -47,24 +47,13 @@ bool GameRunScene::onTouchBegan(engine::Touch* touch, engine::Event*) {
     deleteBoxes();
   } else {
     // A lone star: nothing happens, the hint and its wait stay as they were.
-    cleanBox();
     cleanData();
   }
   return true;
 }
 
 void GameRunScene::deleteBoxes() {
-  // Highest cells first, so shifting a column down keeps the rows of the
-  // cells still to come valid.
-  std::stable_sort(destroyPoints.begin(), destroyPoints.end(),
-                   [](engine::Vec2 a, engine::Vec2 b) { return a.y > b.y; });
-  for (engine::Vec2 cell : destroyPoints) {
-    int column = static_cast<int>(cell.x);
-    for (int row = static_cast<int>(cell.y); row < kBoardSize - 1; ++row) {
-      boxGrid[row][column] = boxGrid[row + 1][column];
-    }
-    boxGrid[kBoardSize - 1][column] = nullptr;
-  }
+  board::rearrange(boxGrid, board::fallAfterRemoving(currentBoard(), destroyPoints));
 
   changeDestroyBoxes();
   schedule([this](float dt) { doDeleteBoxes(dt); }, kPopInterval, "doDeleteBoxes");
@@ -98,9 +87,8 @@ void GameRunScene::doDeleteBoxes(float) {
     destroyBoxes.erase(0);
     AudioManager::ShareAudioManager()->playEffect(kPopSound);
     if (!stageEnding && !isMysteryStage) {
-      // The k-th star of a group earns 10k - 5: a group of n earns 5n².
       long popped = groupSize - static_cast<long>(destroyBoxes.size());
-      changeScore(static_cast<unsigned long>(popped * 10 - 5));
+      changeScore(static_cast<unsigned long>(board::popPoints(popped)));
     }
   }
   if (destroyBoxes.empty()) {

@@ -39,17 +39,10 @@ void GameRunScene::moveBoxOne() {
 }
 
 void GameRunScene::moveBoxTwo(float) {
-  bool moved = false;
-  // From the right, so the columns still to be examined keep their indices.
-  for (int column = columnCount - 1; column >= 0; --column) {
-    if (boxGrid[0][column]) continue;
-    for (auto& row : boxGrid) {
-      for (int k = column; k < kBoardSize - 1; ++k) row[k] = row[k + 1];
-      row[kBoardSize - 1] = nullptr;
-    }
-    --columnCount;
-    moved = true;
-  }
+  board::ColumnClosing closing = board::closeEmptyColumns(currentBoard(), columnCount);
+  const bool moved = closing.columnCount != columnCount;
+  board::rearrange(boxGrid, closing.moves);
+  columnCount = closing.columnCount;
 
   float longest = 0;
   if (moved) {
