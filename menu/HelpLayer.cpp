@@ -4,7 +4,6 @@
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/text/Label.h"
-#include "menu/DialogMaskLayer.h"
 
 namespace {
 
@@ -34,31 +33,13 @@ engine::Label* helpText(const char* text, float size) {
 
 }  // namespace
 
-HelpLayer* HelpLayer::create() {
-  auto* dialog = new HelpLayer();
-  if (!dialog->init()) {
-    delete dialog;
-    return nullptr;
-  }
-  return engine::autoreleased(dialog);
-}
-
-HelpLayer::~HelpLayer() { removeAllChildrenWithCleanup(true); }
-
-bool HelpLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addWidgetUI();
-  return true;
-}
+HelpLayer* HelpLayer::create() { return initialised(new HelpLayer()); }
 
 void HelpLayer::addWidgetUI() {
   engine::Size visible = engine::Director::getInstance().getVisibleSize();
   float midX = visible.width / 2;
-  auto* panel = engine::Sprite::create("dialog_bg.png");
-  panel->setPosition(midX, visible.height / 2);
+  auto* panel = addPanel("dialog_bg.png");
   panel->setScale(0.8f);
-  addChild(panel, 1);
   float by = panel->getPositionY();
   float panelHeight = panel->getContentSize().height;
 
@@ -76,11 +57,7 @@ void HelpLayer::addWidgetUI() {
   close->setScale(1.0f);
   close->setPosition(title->getPositionX() + title->getContentSize().width / 2 + close->getContentSize().width / 2 + 50,
                      title->getPositionY());
-  auto* menu = engine::Menu::create();
-  menu->addChild(close);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  addChild(menu, 4);
+  addButtons(this, 4, {close});
 
   auto* upperPicture = engine::Sprite::create("dialog_help_1.png");
   upperPicture->setPosition(midX, by + 120);

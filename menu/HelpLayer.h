@@ -4,17 +4,16 @@
 // its nominal size about the centre of the window. Its close button is its
 // only behaviour.
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
-class HelpLayer : public engine::Layer {
+class HelpLayer : public DialogLayer {
  public:
   // Auto-released; null if init fails.
   static HelpLayer* create();
-  ~HelpLayer() override;
-  bool init() override;
   void addWidgetUI();
   void exitClick(engine::Ref* sender);
 
  protected:
   HelpLayer() = default;
+  void addContent() override { addWidgetUI(); }
 };

@@ -10,7 +10,6 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
-#include "menu/DialogMaskLayer.h"
 #include "profile/UserInfo.h"
 
 namespace {
@@ -42,30 +41,12 @@ engine::MenuItem* tagged(engine::MenuItem* item, int tag) {
 
 }  // namespace
 
-MagicShopLayer* MagicShopLayer::create() {
-  auto* dialog = new MagicShopLayer();
-  if (!dialog->init()) {
-    delete dialog;
-    return nullptr;
-  }
-  return engine::autoreleased(dialog);
-}
-
-MagicShopLayer::~MagicShopLayer() { removeAllChildrenWithCleanup(true); }
-
-bool MagicShopLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addWidgetUI();
-  return true;
-}
+MagicShopLayer* MagicShopLayer::create() { return initialised(new MagicShopLayer()); }
 
 void MagicShopLayer::addWidgetUI() {
   engine::Size visible = engine::Director::getInstance().getVisibleSize();
-  auto* background = engine::Sprite::create("shop_layer.png");
-  background->setPosition(visible.width / 2, visible.height / 2);
+  auto* background = addPanel("shop_layer.png");
   background->setScale(1.0f);
-  addChild(background, 1);
   engine::Vec2 centre = background->getPosition();
   engine::Size panel = background->getContentSize();
 
@@ -74,15 +55,12 @@ void MagicShopLayer::addWidgetUI() {
   addChild(title, 3);
   float titleY = title->getPositionY();
 
-  auto* menu = engine::Menu::create();
   auto* close =
       engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(MagicShopLayer, exitClick));
   close->setScale(1.1f);
   close->setPosition(panel.width, static_cast<float>(centre.y + 0.8 * panel.height / 2 + 30));
-  menu->addChild(close);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  addChild(menu, 7);
+  // The price elements join the close button row by row.
+  engine::Menu* menu = addButtons(this, 7, {close});
 
   for (int row = 0; row < kRowCount; ++row) {
     auto* frame = engine::Sprite::create("dialog_shop_item.png");

@@ -4,18 +4,16 @@
 // plate, diamond icon and "10" text are one price element: any of the three
 // buys the row's prop. Below 10 diamonds a press does nothing at all.
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
 namespace engine {
 class LabelAtlas;
 }
 
-class MagicShopLayer : public engine::Layer {
+class MagicShopLayer : public DialogLayer {
  public:
   // Auto-released; null if init fails.
   static MagicShopLayer* create();
-  ~MagicShopLayer() override;
-  bool init() override;
   void addWidgetUI();
   // Every price element; the row is the sender's tag (100 + row).
   void buyClick(engine::Ref* sender);
@@ -28,6 +26,7 @@ class MagicShopLayer : public engine::Layer {
 
  protected:
   MagicShopLayer() = default;
+  void addContent() override { addWidgetUI(); }
 
   engine::LabelAtlas* diamondLabel = nullptr;  // a child of the dialog
 };

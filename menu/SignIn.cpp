@@ -1,11 +1,9 @@
 #include "menu/SignIn.h"
 
-#include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Clock.h"
-#include "menu/DialogMaskLayer.h"
 #include "menu/SignInRules.h"
 #include "profile/UserInfo.h"
 
@@ -31,28 +29,12 @@ constexpr Slot kSlots[signin::kSlotCount] = {
 SignIn* SignIn::create(int day) {
   auto* dialog = new SignIn();
   dialog->streakDay = day;
-  if (!dialog->init()) {
-    delete dialog;
-    return nullptr;
-  }
-  return engine::autoreleased(dialog);
-}
-
-SignIn::~SignIn() { removeAllChildrenWithCleanup(true); }
-
-bool SignIn::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addUI();
-  return true;
+  return initialised(dialog);
 }
 
 void SignIn::addUI() {
-  engine::Size visible = engine::Director::getInstance().getVisibleSize();
-  auto* board = engine::Sprite::create("login_bg.png");
-  board->setPosition(visible.width / 2, visible.height / 2);
+  auto* board = addPanel("login_bg.png");
   board->setScale(1.0f);
-  addChild(board, 1);
 
   for (const Slot& slot : kSlots) {
     auto* picture = engine::Sprite::create(slot.image);
@@ -67,11 +49,7 @@ void SignIn::addUI() {
 
   auto* claim = engine::MenuItemImage::create("dialog_lingqu.png", "dialog_lingqu.png", MENU_HANDLER(SignIn, sureClick));
   claim->setPosition(272, 79);
-  auto* menu = engine::Menu::create();
-  menu->addChild(claim);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  board->addChild(menu, 4);
+  addButtons(board, 4, {claim});
 }
 
 void SignIn::sureClick(engine::Ref*) {

@@ -3,15 +3,13 @@
 // pays, and the claim button, which is the only way to close it. Opened by the
 // main menu's daily check (GameLoginScene::checkDayTime) at z-order 5.
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
-class SignIn : public engine::Layer {
+class SignIn : public DialogLayer {
  public:
   // Auto-released; null if init fails. day is the streak day shown and paid
   // (1 for the first day of a run; any value is taken, see signin::rewardForStreakDay).
   static SignIn* create(int day);
-  ~SignIn() override;
-  bool init() override;
   void addUI();
   // Stores tomorrow's date and the streak day, pays the day's diamonds (with
   // the profile's toast) and closes the dialog.
@@ -21,6 +19,7 @@ class SignIn : public engine::Layer {
 
  protected:
   SignIn() = default;
+  void addContent() override { addUI(); }
 
   int streakDay = 0;
 };

@@ -2,13 +2,11 @@
 
 #include <cstdlib>
 
-#include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Action.h"
 #include "engine/time/Clock.h"
-#include "menu/DialogMaskLayer.h"
 #include "menu/WheelSegments.h"
 #include "menu/ZPRewardLayer.h"
 #include "profile/UserInfo.h"
@@ -30,30 +28,11 @@ long seededDraw() {
 
 }  // namespace
 
-ZPLayer* ZPLayer::create() {
-  auto* dialog = new ZPLayer();
-  if (!dialog->init()) {
-    delete dialog;
-    return nullptr;
-  }
-  return engine::autoreleased(dialog);
-}
-
-ZPLayer::~ZPLayer() { removeAllChildrenWithCleanup(true); }
-
-bool ZPLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addWidgetUI();
-  return true;
-}
+ZPLayer* ZPLayer::create() { return initialised(new ZPLayer()); }
 
 void ZPLayer::addWidgetUI() {
-  engine::Size visible = engine::Director::getInstance().getVisibleSize();
-  auto* background = engine::Sprite::create("zp_bg.png");
-  background->setPosition(visible.width / 2, visible.height / 2);
+  auto* background = addPanel("zp_bg.png");
   background->setScale(1.0f);
-  addChild(background, 1);
   engine::Vec2 centre = background->getPosition();
   engine::Size panel = background->getContentSize();
 
@@ -76,12 +55,7 @@ void ZPLayer::addWidgetUI() {
                        static_cast<float>(centre.y + 0.8 * panel.height / 2 - closeSize.height));
   addChild(pointer, 4);
 
-  auto* menu = engine::Menu::create();
-  menu->addChild(close);
-  menu->addChild(start);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  addChild(menu, 4);
+  addButtons(this, 4, {close, start});
 }
 
 void ZPLayer::buyClick(engine::Ref*) {

@@ -12,18 +12,16 @@
 
 #include <deque>
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
 namespace engine {
 class Sprite;
 }
 
-class ZPLayer : public engine::Layer {
+class ZPLayer : public DialogLayer {
  public:
   // Auto-released; null if init fails.
   static ZPLayer* create();
-  ~ZPLayer() override;
-  bool init() override;
   void addWidgetUI();
   // Start: nothing at all below 5 diamonds; else pays and spins.
   void buyClick(engine::Ref* sender);
@@ -38,6 +36,7 @@ class ZPLayer : public engine::Layer {
 
  protected:
   ZPLayer() = default;
+  void addContent() override { addWidgetUI(); }
 
   engine::Sprite* wheelSprite = nullptr;  // a child of the dialog
   // Where each turn under way will stop, in degrees past its whole turns

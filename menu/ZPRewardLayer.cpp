@@ -1,28 +1,11 @@
 #include "menu/ZPRewardLayer.h"
 
-#include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/text/LabelAtlas.h"
-#include "menu/DialogMaskLayer.h"
 #include "menu/WheelSegments.h"
 
-ZPRewardLayer* ZPRewardLayer::create() {
-  auto* dialog = new ZPRewardLayer();
-  if (!dialog->init()) {
-    delete dialog;
-    return nullptr;
-  }
-  return engine::autoreleased(dialog);
-}
-
-ZPRewardLayer::~ZPRewardLayer() { removeAllChildrenWithCleanup(true); }
-
-bool ZPRewardLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  return true;
-}
+ZPRewardLayer* ZPRewardLayer::create() { return initialised(new ZPRewardLayer()); }
 
 void ZPRewardLayer::setRewardType(int type) {
   rewardType = type;
@@ -31,11 +14,8 @@ void ZPRewardLayer::setRewardType(int type) {
 
 void ZPRewardLayer::addWidgetUI() {
   const wheel::Segment& prize = wheel::segment(rewardType);
-  engine::Size visible = engine::Director::getInstance().getVisibleSize();
-  auto* background = engine::Sprite::create("zpRewardBg.png");
-  background->setPosition(visible.width / 2, visible.height / 2);
+  auto* background = addPanel("zpRewardBg.png");
   background->setScale(1.0f);
-  addChild(background, 1);
   engine::Vec2 centre = background->getPosition();
   engine::Size panel = background->getContentSize();
 
@@ -60,11 +40,7 @@ void ZPRewardLayer::addWidgetUI() {
   count->setPosition(times->getPositionX() + timesWidth + 40, times->getPositionY() - 20);
   addChild(count, 100);
 
-  auto* menu = engine::Menu::create();
-  menu->addChild(confirm);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  addChild(menu, 4);
+  addButtons(this, 4, {confirm});
 }
 
 void ZPRewardLayer::exitClick(engine::Ref*) { removeFromParent(); }

@@ -3,14 +3,12 @@
 // already paid, and closes on its confirm button. The wheel dialog puts it on
 // itself at z-order 5, so its mask covers the wheel until it is confirmed.
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
-class ZPRewardLayer : public engine::Layer {
+class ZPRewardLayer : public DialogLayer {
  public:
   // Auto-released; null if init fails. Holds only the mask until setRewardType.
   static ZPRewardLayer* create();
-  ~ZPRewardLayer() override;
-  bool init() override;
   // Remembers the prize code (1 to 8, wheel::Segment), builds the dialog and
   // pays the prize, before the player has seen it.
   void setRewardType(int type);
@@ -22,6 +20,8 @@ class ZPRewardLayer : public engine::Layer {
 
  protected:
   ZPRewardLayer() = default;
+  // Nothing before the prize is known: setRewardType builds the dialog.
+  void addContent() override {}
 
   int rewardType = 0;
 };

@@ -7,35 +7,15 @@
 #include "engine/node/Sprite.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
-#include "menu/DialogMaskLayer.h"
 #include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
 #include "stage/StageRules.h"
 
-BackLayer* BackLayer::create() {
-  auto* layer = new BackLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  return engine::autoreleased(layer);
-}
-
-BackLayer::~BackLayer() { removeAllChildrenWithCleanup(true); }
-
-bool BackLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addWidgetUI();
-  return true;
-}
+BackLayer* BackLayer::create() { return initialised(new BackLayer()); }
 
 void BackLayer::addWidgetUI() {
-  engine::Size visible = engine::Director::getInstance().getVisibleSize();
-  auto* background = engine::Sprite::create("dialog_bg.png");
-  background->setPosition(visible.width / 2, visible.height / 2 - 200);
+  auto* background = addPanel("dialog_bg.png", engine::Vec2(0, -200));
   background->setScaleY(0.8f);
-  addChild(background, 1);
   engine::Vec2 centre = background->getPosition();
   engine::Size panel = background->getContentSize();
 
@@ -50,12 +30,7 @@ void BackLayer::addWidgetUI() {
   auto* close =
       engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(BackLayer, leaveGame));
   close->setPosition(centre.x + panel.width / 2, centre.y + panel.height * 0.8f / 2);
-  auto* menu = engine::Menu::create();
-  menu->addChild(keep);
-  menu->addChild(close);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  addChild(menu, 3);
+  addButtons(this, 3, {keep, close});
 
   auto* price = engine::Label::createWithSystemFont("花费15星钻即可继续通关", "Arial", 32, engine::Size(500, 0),
                                                     engine::TextHAlignment::Center);

@@ -3,16 +3,14 @@
 // from its start, or leave to the first screen with the saved game reset to
 // stage 1, score 0, target 1000.
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
 class GameRunScene;
 
-class BackLayer : public engine::Layer {
+class BackLayer : public DialogLayer {
  public:
   // Auto-released; null if init fails.
   static BackLayer* create();
-  ~BackLayer() override;
-  bool init() override;
   void addWidgetUI();
   void continueGame(engine::Ref* sender);
   void leaveGame(engine::Ref* sender);
@@ -21,4 +19,5 @@ class BackLayer : public engine::Layer {
 
  protected:
   BackLayer() = default;
+  void addContent() override { addWidgetUI(); }
 };

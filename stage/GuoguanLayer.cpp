@@ -5,7 +5,6 @@
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/text/Label.h"
-#include "menu/DialogMaskLayer.h"
 #include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
 #include "stage/StageRules.h"
@@ -25,33 +24,16 @@ engine::Label* numberLabel(const std::string& text, engine::Vec2 position) {
 GuoguanLayer* GuoguanLayer::create(bool normal) {
   auto* layer = new GuoguanLayer();
   layer->normal = normal;
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  return engine::autoreleased(layer);
-}
-
-GuoguanLayer::~GuoguanLayer() { removeAllChildrenWithCleanup(true); }
-
-bool GuoguanLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addUI();
-  return true;
+  return initialised(layer);
 }
 
 void GuoguanLayer::addUI() {
   panelSprite = engine::Sprite::create(normal ? "guoguan1.png" : "shmi1.png");
-  addChild(panelSprite, 1);
+  addChild(panelSprite, kPanelZ);
   auto* confirm = engine::MenuItemImage::create("queren.png", "queren.png", MENU_HANDLER(GuoguanLayer, onQueDing));
   confirm->setScale(0.7f);
   confirm->setPosition(261, 130);
-  auto* menu = engine::Menu::create();
-  menu->addChild(confirm);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  panelSprite->addChild(menu, 4);
+  addButtons(panelSprite, 4, {confirm});
 }
 
 void GuoguanLayer::setInfo(int rating, int stage) {

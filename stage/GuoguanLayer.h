@@ -4,19 +4,17 @@
 // announces the mystery stage (pays nothing). Its one button pays the reward,
 // closes the dialog and starts the next stage.
 
-#include "engine/node/Scene.h"
+#include "menu/DialogLayer.h"
 
 namespace engine {
 class Sprite;
 }
 class GameRunScene;
 
-class GuoguanLayer : public engine::Layer {
+class GuoguanLayer : public DialogLayer {
  public:
   // Auto-released; null if init fails.
   static GuoguanLayer* create(bool normal);
-  ~GuoguanLayer() override;
-  bool init() override;
   void addUI();
   // Ordinary variant only: reward = rating, stars and the two numbers.
   void setInfo(int rating, int stage);
@@ -30,4 +28,5 @@ class GuoguanLayer : public engine::Layer {
 
  protected:
   GuoguanLayer() = default;
+  void addContent() override { addUI(); }
 };

@@ -5,33 +5,13 @@
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
-#include "menu/DialogMaskLayer.h"
 #include "profile/UserInfo.h"
 
-PauseLayer* PauseLayer::create() {
-  auto* layer = new PauseLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  return engine::autoreleased(layer);
-}
-
-PauseLayer::~PauseLayer() { removeAllChildrenWithCleanup(true); }
-
-bool PauseLayer::init() {
-  if (!Layer::init()) return false;
-  addChild(DialogMaskLayer::create(), 0);
-  addWidgetUI();
-  return true;
-}
+PauseLayer* PauseLayer::create() { return initialised(new PauseLayer()); }
 
 void PauseLayer::addWidgetUI() {
-  engine::Size visible = engine::Director::getInstance().getVisibleSize();
-  auto* background = engine::Sprite::create("dialog_bg.png");
-  background->setPosition(visible.width / 2, visible.height / 2);
+  auto* background = addPanel("dialog_bg.png");
   background->setScale(0.8f, 0.5f);
-  addChild(background, 1);
   engine::Vec2 centre = background->getPosition();
   engine::Size panel = background->getContentSize();
 
@@ -62,14 +42,7 @@ void PauseLayer::addWidgetUI() {
   keep->setScale(0.8f);
   keep->setPosition(centre.x + 20 + keep->getContentSize().width * 0.8f / 2, centre.y - 100);
 
-  auto* menu = engine::Menu::create();
-  menu->addChild(close);
-  menu->addChild(circle);
-  menu->addChild(leave);
-  menu->addChild(keep);
-  menu->setAnchorPoint(engine::Vec2(0, 0));
-  menu->setPosition(0, 0);
-  addChild(menu, 4);
+  addButtons(this, 4, {close, circle, leave, keep});
 }
 
 void PauseLayer::ctuClick(engine::Ref*) {

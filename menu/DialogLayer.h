@@ -1,0 +1,49 @@
+#pragma once
+// What every dialog is made of: a layer over the screen that opened it, the
+// dim mask (DialogMaskLayer) as its first child at z-order 0 so nothing beneath
+// takes a touch, and the dialog's own content above. A dialog going away takes
+// its children's actions and timers with it.
+
+#include <initializer_list>
+
+#include "engine/node/Scene.h"
+
+namespace engine {
+class Menu;
+class MenuItem;
+class Sprite;
+}  // namespace engine
+
+class DialogLayer : public engine::Layer {
+ public:
+  ~DialogLayer() override;
+  // The mask, then addContent.
+  bool init() override;
+
+ protected:
+  static constexpr int kMaskZ = 0;
+  static constexpr int kPanelZ = 1;
+
+  DialogLayer() = default;
+
+  // Ends a dialog's create: the dialog initialised and auto-released, or
+  // deleted and null if init fails. Whatever its content is built from must be
+  // set on it before.
+  template <class Dialog>
+  static Dialog* initialised(Dialog* dialog) {
+    if (!dialog->init()) {
+      delete dialog;
+      return nullptr;
+    }
+    return engine::autoreleased(dialog);
+  }
+
+  // The dialog's own nodes above the mask, built once by init.
+  virtual void addContent() = 0;
+  // The dialog's backdrop picture at z-order 1, centred on the visible
+  // screen and moved by offset.
+  engine::Sprite* addPanel(const char* picture, engine::Vec2 offset = engine::Vec2());
+  // A menu of the items, in that order, added to parent at z. It sits at the
+  // origin with anchor (0, 0), so the items' positions are parent's own.
+  static engine::Menu* addButtons(engine::Node* parent, int z, std::initializer_list<engine::MenuItem*> items);
+};
