@@ -67,7 +67,9 @@ TEST_F(HelpTest, PropTextsStartThirtyRightOfTheirIcons) {
     engine::Label* text = labels[3 + i];
     EXPECT_FLOAT_EQ(text->getBoundingBox().origin.x, icons[i]->getPositionX() + 30);
     EXPECT_FLOAT_EQ(text->getPositionY(), icons[i]->getPositionY());
-    if (i > 0) EXPECT_FLOAT_EQ(icons[i]->getPositionY(), icons[i - 1]->getPositionY() - 50);
+    if (i > 0) {
+      EXPECT_FLOAT_EQ(icons[i]->getPositionY(), icons[i - 1]->getPositionY() - 50);
+    }
   }
 }
 
