@@ -4,18 +4,19 @@
 
 #include "app/PlatformBridge.h"
 #include "audio/AudioManager.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/time/Action.h"
 #include "engine/time/Clock.h"
+#include "menu/GameStarter.h"
 #include "menu/HelpLayer.h"
 #include "menu/MagicShopLayer.h"
 #include "menu/SignIn.h"
 #include "menu/SignInRules.h"
 #include "menu/ZPLayer.h"
 #include "profile/UserInfo.h"
-#include "stage/GameRunScene.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ constexpr float kSpiderRestAboveMiddle = 380;
 
 engine::MenuItemImage* imageButton(const char* image, engine::MenuHandler handler) {
   return engine::MenuItemImage::create(image, image, std::move(handler));
+}
+
+void startGame(bool newGame) {
+  const GameStarter& starter = gameStarter();
+  if (!starter.scene) {
+    engine::log(engine::LogLevel::Error, "menu", "no game starter installed: staying on the menu");
+    return;
+  }
+  engine::Director::getInstance().replaceScene(starter.scene(newGame));
 }
 
 }  // namespace
@@ -59,7 +69,8 @@ bool GameLoginScene::init() {
   addButtons();
   checkDayTime();
   addTouchLeavel();
-  stagePictures = engine::TextureCache::shared().prefetch(GameRunScene::firstPictures());
+  const GameStarter& starter = gameStarter();
+  if (starter.firstPictures) stagePictures = engine::TextureCache::shared().prefetch(starter.firstPictures());
   return true;
 }
 
@@ -144,12 +155,12 @@ void GameLoginScene::spiderMove(float) {
 
 void GameLoginScene::newGameStart(engine::Ref*) {
   umengEvent("main_new");
-  engine::Director::getInstance().replaceScene(GameRunScene::scene(true));
+  startGame(true);
 }
 
 void GameLoginScene::continueGame(engine::Ref*) {
   umengEvent("main_continue");
-  engine::Director::getInstance().replaceScene(GameRunScene::scene(false));
+  startGame(false);
 }
 
 void GameLoginScene::onAndOffSound(engine::Ref*) {

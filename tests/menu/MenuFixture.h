@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FirstScene.h"
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Scene.h"
@@ -61,9 +62,10 @@ class MenuTest : public support::EngineTest {
   void setClock(std::int64_t epoch) { engine::Clock::shared().fixWallClock(epoch); }
   UserInfo* profile() { return UserInfo::sharedUserInfo(); }
 
-  // Makes a new main menu the running scene and returns it.
+  // Makes a new main menu, built as the game builds it (so its start buttons
+  // start the run scene), the running scene and returns it.
   GameLoginScene* openMenu() {
-    engine::Scene* menuScene = GameLoginScene::scene();
+    engine::Scene* menuScene = createFirstScene();
     engine::Director::getInstance().replaceScene(menuScene);
     step();
     return dynamic_cast<GameLoginScene*>(menuScene->getChildren().front());
