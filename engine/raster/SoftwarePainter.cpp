@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace engine::raster {
 namespace {
@@ -111,6 +114,23 @@ inline __m128i over4(__m128i d, __m128i s) {
   __m128i low = mul8Lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(remaining, remaining));
   __m128i high = mul8Lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(remaining, remaining));
   return _mm_add_epi8(s, _mm_packus_epi16(low, high));
+}
+
+// Where four texels lie in a picture's words, from texel coordinates already
+// held within the picture. Emscripten's SSE2 emulation cuts floats to integers
+// lane by lane through lrint; WebAssembly's saturating conversion gives the
+// same integers in one instruction, and has the 32-bit multiply SSE2 lacks.
+inline void texelOffsets4(__m128 tu, __m128 tv, int width, int* offsets) {
+#if defined(__wasm_simd128__)
+  v128_t at = wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_trunc_sat_f32x4(tv), wasm_i32x4_splat(width)),
+                             wasm_i32x4_trunc_sat_f32x4(tu));
+  wasm_v128_store(offsets, at);
+#else
+  alignas(16) int tx[4], ty[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_cvttps_epi32(tu));
+  _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_cvttps_epi32(tv));
+  for (int i = 0; i < 4; ++i) offsets[i] = ty[i] * width + tx[i];
+#endif
 }
 
 inline __m128i add4(__m128i d, __m128i s) {
@@ -376,18 +396,15 @@ void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u
     const __m128 uStep = _mm_set1_ps(u.perX), vStep = _mm_set1_ps(v.perX);
     const __m128 columnLimit = _mm_set1_ps(lastColumn), rowLimit = _mm_set1_ps(lastRow);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBlack));
-    alignas(16) int tx[4], ty[4];
+    alignas(16) int at[4];
     for (; x + 4 <= x1; x += 4) {
       __m128 xc = _mm_add_ps(_mm_cvtepi32_ps(_mm_set_epi32(x + 3, x + 2, x + 1, x)), half);
       // max_ps gives its second operand for NaN, as the scalar test does.
       __m128 tu = _mm_min_ps(_mm_max_ps(_mm_add_ps(uStart, _mm_mul_ps(uStep, xc)), zero), columnLimit);
       __m128 tv = _mm_min_ps(_mm_max_ps(_mm_add_ps(vStart, _mm_mul_ps(vStep, xc)), zero), rowLimit);
-      _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_cvttps_epi32(tu));
-      _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_cvttps_epi32(tv));
-      __m128i s = _mm_set_epi32(static_cast<int>(pixels[static_cast<std::ptrdiff_t>(ty[3]) * width + tx[3]]),
-                                static_cast<int>(pixels[static_cast<std::ptrdiff_t>(ty[2]) * width + tx[2]]),
-                                static_cast<int>(pixels[static_cast<std::ptrdiff_t>(ty[1]) * width + tx[1]]),
-                                static_cast<int>(pixels[static_cast<std::ptrdiff_t>(ty[0]) * width + tx[0]]));
+      texelOffsets4(tu, tv, width, at);
+      __m128i s = _mm_set_epi32(static_cast<int>(pixels[at[3]]), static_cast<int>(pixels[at[2]]),
+                                static_cast<int>(pixels[at[1]]), static_cast<int>(pixels[at[0]]));
       if (kBlend != Blend::Copy && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;
       if constexpr (kTinted) s = tinted4(s, factors.lanes);
       auto* out = reinterpret_cast<__m128i*>(row + x);
