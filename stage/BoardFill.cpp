@@ -8,6 +8,7 @@
 #include "engine/director/Director.h"
 #include "engine/time/Clock.h"
 #include "stage/GameRunScene.h"
+#include "stage/ZOrder.h"
 
 board::Board GameRunScene::currentBoard() const {
   board::Board::Colours colours{};
@@ -27,7 +28,7 @@ ColorBox* GameRunScene::placeNewBox(int column, int row, int colour) {
   float top = engine::Director::getInstance().getVisibleSize().height;
   ColorBox* box = ColorBox::create(colour);
   box->setPosition(kCellSize * static_cast<float>(column), top);
-  addChild(box, 3);
+  addChild(box, ZOrder::kStars);
   boxGrid[row][column] = box;
   return box;
 }

@@ -16,10 +16,10 @@
 #include "engine/time/Action.h"
 #include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
+#include "stage/ZOrder.h"
 
 namespace {
 
-constexpr int kChestZ = 49;
 constexpr float kChestShowTime = 1.3f;
 // The tip stays fully up for the wait and the fade, 1.5 s in all.
 constexpr float kTipWait = 0.5f;
@@ -40,7 +40,7 @@ void GameRunScene::getChest() {
   if (chest) {
     // Both coordinates half the width: the middle of the board.
     chest->setPosition(w / 2, w / 2);
-    addChild(chest, kChestZ);
+    addChild(chest, ZOrder::kChest);
     chest->setAnimation(track, "ui_20_1", false);
     chest->runAction(engine::Sequence::create(engine::DelayTime::create(kChestShowTime), engine::RemoveSelf::create()));
   }

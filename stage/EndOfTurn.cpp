@@ -12,6 +12,7 @@
 #include "engine/time/Action.h"
 #include "stage/GameRunScene.h"
 #include "stage/StageRules.h"
+#include "stage/ZOrder.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void GameRunScene::showEndNewsOne(int leftStars, int bonus) {
   float width = banner->getContentSize().width;
   float y = visible.height / 2;
   banner->setPosition(visible.width + width, y);
-  addChild(banner, 4);
+  addChild(banner, ZOrder::kEndBanner);
   banner->runAction(engine::Sequence::create(
       engine::MoveTo::create(0.2f, engine::Vec2(visible.width / 2, y)), engine::DelayTime::create(wait),
       engine::MoveTo::create(0.2f, engine::Vec2(-width, y)), engine::CallFunc::create([this, banner] {

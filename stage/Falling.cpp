@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "engine/time/Action.h"
+#include "stage/BoardTiming.h"
 #include "stage/GameRunScene.h"
 
 namespace {
 
-constexpr double kSecondsPerCell = 0.08;
-constexpr double kSettleMargin = 0.05;
+using BoardTiming::kSecondsPerCell;
+using BoardTiming::kSettleMargin;
 
 // The distance in cells is taken in single precision and the time in double,
 // then back to single, so the durations come out exactly as designed.

@@ -15,12 +15,7 @@
 #include "profile/UserInfo.h"
 #include "stage/PauseLayer.h"
 #include "stage/StageRules.h"
-
-namespace {
-
-constexpr int kPauseDialogZ = 50;
-
-}  // namespace
+#include "stage/ZOrder.h"
 
 engine::Scene* GameRunScene::scene(bool newGame) {
   engine::Scene* scene = engine::Scene::create();
@@ -65,7 +60,7 @@ bool GameRunScene::init() {
   auto* background = engine::Sprite::create("bg_glintra.png");
   background->setAnchorPoint(engine::Vec2(0.5f, 1));
   background->setPosition(visible.width / 2, visible.height);
-  addChild(background, 0);
+  addChild(background, ZOrder::kBackground);
   UserInfo::sharedUserInfo()->runScene = this;
   hoverListener = engine::Hover::shared().addListener([this] { refreshHoverOutline(); });
   bestScoreAtlas = nullptr;
@@ -84,8 +79,8 @@ void GameRunScene::setGameInfo(bool newGame) {
   targetNewsLabel = engine::Label::createWithSystemFont("", "Arial", 80);
   stageNewsLabel->setVisible(false);
   targetNewsLabel->setVisible(false);
-  addChild(stageNewsLabel, 0);
-  addChild(targetNewsLabel, 0);
+  addChild(stageNewsLabel, ZOrder::kBackground);
+  addChild(targetNewsLabel, ZOrder::kBackground);
 
   if (newGame) {
     stage = 1;
@@ -118,7 +113,7 @@ void GameRunScene::pauseGame(engine::Ref*) { openPauseDialog(); }
 void GameRunScene::openPauseDialog() {
   PauseLayer* dialog = PauseLayer::create();
   dialog->setTag(kPauseDialogTag);
-  addChild(dialog, kPauseDialogZ);
+  addChild(dialog, ZOrder::kPauseDialog);
 }
 
 void GameRunScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
@@ -138,8 +133,7 @@ void GameRunScene::refreshHoverOutline() {
   if (group.empty() && !hoverOutline) return;
   if (!hoverOutline) {
     hoverOutline = HoverOutline::create();
-    // Above the stars and the end-of-turn banner, below the pop bursts.
-    addChild(hoverOutline, 4);
+    addChild(hoverOutline, ZOrder::kHoverOutline);
   }
   hoverOutline->setCells(std::move(group));
 }

@@ -14,6 +14,7 @@
 #include "engine/text/LabelAtlas.h"
 #include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
+#include "stage/ZOrder.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ void GameRunScene::createSceneItems() {
   rainbowCount = profile->getRainBow();
   rainbowCountLabel = hudLabel(std::to_string(rainbowCount), "Arial", 30,
                                rainbowButton->getPosition() - engine::Vec2(0, 30));
-  addChild(rainbowCountLabel, 3);
+  addChild(rainbowCountLabel, ZOrder::kHudLabels);
   paintCount = profile->getPaint();
   paintCountLabel = hudLabel(std::to_string(paintCount), "Arial", 30, paintButton->getPosition() - engine::Vec2(0, 30));
-  addChild(paintCountLabel, 3);
+  addChild(paintCountLabel, ZOrder::kHudLabels);
   bombCount = profile->getBomb();
   bombCountLabel = hudLabel(std::to_string(bombCount), "Arial", 30, bombButton->getPosition() - engine::Vec2(0, 30));
-  addChild(bombCountLabel, 3);
+  addChild(bombCountLabel, ZOrder::kHudLabels);
 
   auto* pauseButton = imageButton("prop_pause.png", 1.5f, MENU_HANDLER(GameRunScene, pauseGame));
   pauseButton->setPosition(bestButton->getPositionX() + widthOf(bestButton) / 2 + 50, bestButton->getPositionY());
@@ -75,24 +76,22 @@ void GameRunScene::createSceneItems() {
   }
   menu->setAnchorPoint(engine::Vec2(0, 0));
   menu->setPosition(0, 0);
-  addChild(menu, 2);
+  addChild(menu, ZOrder::kHudMenu);
 
   targetLabel = hudLabel("", "Arial", 40, engine::Vec2(w / 2, bombButton->getPositionY() - 70));
-  addChild(targetLabel, 0);
+  addChild(targetLabel, ZOrder::kBackground);
   diamondLabel = hudLabel("", "Arial", 40, diamondButton->getPosition());
-  addChild(diamondLabel, 3);
+  addChild(diamondLabel, ZOrder::kHudLabels);
   scoreLabel = hudLabel("", "Arial", 60, engine::Vec2(280, targetLabel->getPositionY() - 70));
-  addChild(scoreLabel, 3);
+  addChild(scoreLabel, ZOrder::kHudLabels);
   tipBox = engine::Sprite::create("dialog_bg2.png");
   tipBox->setPosition(w / 2, (scoreLabel->getPositionY() + 640) / 2 - 20);
   tipBox->setVisible(false);
-  // Above the stars (3): on a 960-high screen the box is centred over the
-  // board's top row, and at the stars' own level they would hide its text.
-  addChild(tipBox, 4);
+  addChild(tipBox, ZOrder::kTipBox);
   // "Arila" goes to the font lookup as it is; the lookup picks what renders it.
   tipLabel = hudLabel("", "Arila", 50, engine::Vec2(201.5f, 43));
   tipLabel->setTextColor(engine::Color4B{255, 0, 0, 255});
-  tipBox->addChild(tipLabel, 3);
+  tipBox->addChild(tipLabel, ZOrder::kTipText);
 
   touchListener = engine::EventListenerTouchOneByOne::create();
   touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
@@ -116,10 +115,10 @@ void GameRunScene::setLabelInfo() {
     engine::Size visible = engine::Director::getInstance().getVisibleSize();
     stageAtlas = engine::LabelAtlas::create(stageText, "number3.png", 40, 50, '0');
     stageAtlas->setPosition(40, visible.height - 75);
-    addChild(stageAtlas, 100);
+    addChild(stageAtlas, ZOrder::kDigitAtlases);
     bestScoreAtlas = engine::LabelAtlas::create(best, "number2.png", 25, 31, '0');
     bestScoreAtlas->setPosition(visible.width / 2 - 30, visible.height - 92);
-    addChild(bestScoreAtlas, 100);
+    addChild(bestScoreAtlas, ZOrder::kDigitAtlases);
   } else {
     stageAtlas->setString(stageText);
     bestScoreAtlas->setString(best);

@@ -19,7 +19,9 @@
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
 #include "profile/UserInfo.h"
+#include "stage/BoardTiming.h"
 #include "stage/GameRunScene.h"
+#include "stage/ZOrder.h"
 
 namespace {
 
@@ -28,14 +30,12 @@ using board::kPaintPrice;
 using board::kRainbowPrice;
 constexpr int kBombSound = 2;
 constexpr int kRainbowSound = 4;
-constexpr int kStarZ = 3;
-constexpr int kExplosionZ = 8;
-constexpr int kRainbowZ = 9;
 constexpr float kExplosionFrameTime = 0.1f;
 constexpr float kRainbowTurnTime = 2.0f;
 constexpr float kRainbowTurnDegrees = 720;
-// Board moves run at one cell per 0.08 s.
-constexpr float kSecondsPerCell = 0.08f;
+// In single precision, as the hand-over's time has always been reckoned.
+constexpr float kSecondsPerCell = static_cast<float>(BoardTiming::kSecondsPerCell);
+static_assert(kSecondsPerCell == 0.08f);
 const char* const kBombTip = "点击投放炸弹！";
 const char* const kPaintTip = "点击转换符文！";
 
@@ -72,7 +72,7 @@ void addBombExplosion(GameRunScene& game, engine::Vec2 point) {
   }
   auto* explosion = engine::Sprite::create();
   explosion->setPosition(point);
-  game.addChild(explosion, kExplosionZ);
+  game.addChild(explosion, ZOrder::kBombExplosion);
   // The sheet missing: the sprite still comes and goes, showing nothing.
   float duration = kExplosionFrameTime * static_cast<float>(frames.empty() ? 3 : frames.size());
   engine::FiniteTimeAction* play = frames.empty()
@@ -88,7 +88,7 @@ void addRainbowSwirl(GameRunScene& game) {
   if (!swirl) return;
   swirl->setPosition(visible.width / 2, visible.height / 2);
   game.setScale(1.0f);
-  game.addChild(swirl, kRainbowZ);
+  game.addChild(swirl, ZOrder::kRainbowSwirl);
   swirl->runAction(engine::Sequence::create(
       engine::EaseExponentialOut::create(engine::RotateBy::create(kRainbowTurnTime, kRainbowTurnDegrees)),
       engine::RemoveSelf::create()));
@@ -225,7 +225,7 @@ void GameRunScene::rainoverBoxes() {
 
     ColorBox* fresh = ColorBox::create(after.at(cell));
     fresh->setPosition(at);
-    addChild(fresh, kStarZ);
+    addChild(fresh, ZOrder::kStars);
     boxGrid[cell.row][cell.column] = fresh;
     if (onItsWay) {
       float cells = std::hypot(at.x - rest.x, at.y - rest.y) / kCellSize;

@@ -11,11 +11,12 @@
 #include "engine/media/ParticleSystem.h"
 #include "engine/text/Label.h"
 #include "engine/time/Action.h"
+#include "stage/BoardTiming.h"
 #include "stage/GameRunScene.h"
+#include "stage/ZOrder.h"
 
 namespace {
 
-constexpr float kPopInterval = 0.06f;
 constexpr int kPopSound = 6;
 constexpr int kTargetPassedSound = 7;
 const char* const kPraiseImages[] = {"prompt_diaozhatian.png", "prompt_niub.png", "prompt_zhan.png"};
@@ -27,7 +28,7 @@ void GameRunScene::addPopBurst(ColorBox* box) {
   if (!burst) return;
   burst->setPosition(box->getPosition() + engine::Vec2(kCellSize / 2, kCellSize / 2));
   burst->setAutoRemoveOnFinish(true);
-  addChild(burst, 5);
+  addChild(burst, ZOrder::kPopBursts);
 }
 
 bool GameRunScene::onTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -56,7 +57,7 @@ void GameRunScene::deleteBoxes() {
   board::rearrange(boxGrid, board::fallAfterRemoving(currentBoard(), destroyPoints));
 
   changeDestroyBoxes();
-  schedule([this](float dt) { doDeleteBoxes(dt); }, kPopInterval, "doDeleteBoxes");
+  schedule([this](float dt) { doDeleteBoxes(dt); }, BoardTiming::kPopInterval, "doDeleteBoxes");
   touchEnabled = false;
   refreshHoverOutline();
   if (tipLabel) tipLabel->setString("");
@@ -74,7 +75,7 @@ void GameRunScene::doPraiseAnimation(int index) {
   auto* praise = engine::Sprite::create(kPraiseImages[index]);
   praise->setPosition(visible.width / 2, visible.height / 2 - 50);
   praise->setScale(2.0f);
-  addChild(praise, 20);
+  addChild(praise, ZOrder::kPraise);
   praise->runAction(engine::Sequence::create(engine::Blink::create(0.7f, 5), engine::ScaleBy::create(0.3f, 0.7f),
                                              engine::DelayTime::create(0.1f), engine::RemoveSelf::create()));
 }

@@ -14,12 +14,10 @@
 #include "stage/GameRunScene.h"
 #include "stage/GuoguanLayer.h"
 #include "stage/StageRules.h"
+#include "stage/ZOrder.h"
 
 namespace {
 
-constexpr int kResultLayerZ = 200;
-constexpr int kContinueLayerZ = 100;
-constexpr int kLevelClearZ = 21;
 constexpr float kSaveDelay = 0.1f;
 
 engine::Size visibleSize() { return engine::Director::getInstance().getVisibleSize(); }
@@ -32,7 +30,7 @@ void GameRunScene::addGuoguanLayer(bool normal) {
   layer->setPosition(visible.width / 2, visible.height / 2);
   if (normal) layer->setInfo(StageRules::rating(score, targetScore), static_cast<int>(stage));
   layer->setMyGame(this);
-  addChild(layer, kResultLayerZ);
+  addChild(layer, ZOrder::kResultLayer);
   umengEvent("game_success");
 }
 
@@ -67,7 +65,7 @@ void GameRunScene::saveGame(float) {
 void GameRunScene::gameOver() {
   umengEvent("game_fail");
   BackLayer* layer = BackLayer::create();
-  addChild(layer, kContinueLayerZ);
+  addChild(layer, ZOrder::kContinueLayer);
   layer->myGame = this;
 }
 
@@ -89,7 +87,7 @@ void GameRunScene::doWinAnimation() {
   if (levelClearSprite) levelClearSprite->removeFromParent();
   levelClearSprite = engine::Sprite::create("prompt_level_clear.png");
   levelClearSprite->setPosition(visible.width / 2, visible.height / 2 - 50);
-  addChild(levelClearSprite, kLevelClearZ);
+  addChild(levelClearSprite, ZOrder::kLevelClear);
   levelClearSprite->runAction(engine::Sequence::create(
       engine::Blink::create(0.7f, 5), engine::ScaleBy::create(0.3f, 0.7f), engine::DelayTime::create(0.1f),
       engine::Spawn::create(engine::MoveTo::create(0.3f, engine::Vec2(visible.width - 80, visible.height / 2 + 200)),
