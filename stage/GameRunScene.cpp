@@ -93,6 +93,9 @@ void GameRunScene::setGameInfo(bool newGame) {
     if (stage == 0) stage = 1;
     if (targetScore == 0) targetScore = StageRules::kFirstTarget;
   }
+  // Saved like every later stage: until then the profile holds whatever game
+  // was saved before, and a continue or a paid retry would play that one.
+  saveSoon();
   setLabelInfo();
   doNewsAnimationOne();
 }

@@ -172,6 +172,9 @@ class GameRunScene : public engine::Layer {
   void showEndNewsTwo();
   void addGuoguanLayer(bool normal);
   void goToNextLeavel();
+  // Every stage is saved 0.1 s after it begins: the first of a new or a
+  // continued game as well as each next one.
+  void saveSoon();
   void saveGame(float dt);
   void gameOver();
   void doTmpLeavelAgian();

@@ -41,10 +41,14 @@ void GameRunScene::goToNextLeavel() {
     ++stage;
     targetScore += StageRules::targetIncrease(stage);
   }
-  scheduleOnce([this](float dt) { saveGame(dt); }, kSaveDelay, "saveGame");
+  saveSoon();
   targetReached = false;
   setLabelInfo();
   doNewsAnimationOne();
+}
+
+void GameRunScene::saveSoon() {
+  scheduleOnce([this](float dt) { saveGame(dt); }, kSaveDelay, "saveGame");
 }
 
 void GameRunScene::saveGame(float) {

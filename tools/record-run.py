@@ -9,7 +9,8 @@ meant (and say why in the commit).
   tools/record-run.py STARFALL CLOCK POLICY STEPS OUT.script
 
 POLICY: best (largest group first), worst (smallest first), best-then-lose
-(largest first until stage 6, then smallest; props only before stage 3).
+(largest first until stage 6, then smallest; props only before stage 3),
+lose (smallest first, nothing but taps, until the first lost stage shows).
 Every few moves it uses a prop or leaves for the background and comes back;
 a lost stage is continued once (paid, if the diamonds are there), then left,
 and the saved game continued from the menu.
@@ -49,6 +50,7 @@ def main(binary, clock, policy, steps, out_script):
         if has('SignIn.sureClick'): d = send('press SignIn.sureClick', 'wait 1'); continue
         if has('GuoguanLayer.onQueDing'): d = send('press GuoguanLayer.onQueDing', 'wait 1'); continue
         if has('BackLayer.continueGame'):
+            if policy == 'lose': break
             losses += 1
             if losses == 1: d = send('press BackLayer.continueGame', 'wait 1')
             else: d = send('press BackLayer.leaveGame', 'wait 1')
@@ -64,18 +66,18 @@ def main(binary, clock, policy, steps, out_script):
         gs = [g for g in groups(run['board']) if len(g) >= 2]
         if not gs: d = send('wait 0.5'); continue
         moves += 1
-        losing = policy == 'worst' or (policy == 'best-then-lose' and run['stage'] >= 6)
+        losing = policy in ('worst', 'lose') or (policy == 'best-then-lose' and run['stage'] >= 6)
         if losing: gs.sort(key=len)
         else: gs.sort(key=lambda g: -len(g))
         c, r = min(gs[0], key=lambda t: (t[1], t[0]))
-        props = policy != 'best-then-lose' or run['stage'] < 3
+        props = policy not in ('best-then-lose', 'lose') or (policy == 'best-then-lose' and run['stage'] < 3)
         if props and moves % 9 == 4 and has('GameRunScene.doBomb'):
             d = send('press GameRunScene.doBomb', f'cell {c} {r}', 'wait 2'); continue
         if props and moves % 9 == 7 and has('GameRunScene.doPaint'):
             d = send('press GameRunScene.doPaint', f'cell {c} {r}', 'wait 1'); continue
         if props and moves % 13 == 11 and has('GameRunScene.dorainBow'):
             d = send('press GameRunScene.dorainBow', 'wait 1'); continue
-        if moves % 17 == 5:
+        if props and moves % 17 == 5:
             d = send(f'cell {c} {r}', 'wait 0.1', 'background', 'wait 1', 'foreground', 'wait 2'); continue
         d = send(f'cell {c} {r}', 'wait 1.5')
     p.stdin.write('quit\n'); p.stdin.close(); p.wait()

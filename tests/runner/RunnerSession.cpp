@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,16 @@ std::int64_t noonUtc(int year, int month1to12, int day) {
   date.tm_mday = day;
   date.tm_hour = 12;
   return static_cast<std::int64_t>(::timegm(&date));
+}
+
+RecordedRun recordedRun(const std::string& name) {
+  RecordedRun run;
+  run.script = readWhole((std::filesystem::path(__FILE__).parent_path() / "runs" / (name + ".script")).string());
+  std::istringstream firstLine(run.script.substr(0, run.script.find('\n')));
+  std::string hash, word;
+  firstLine >> hash >> word >> run.clock;
+  if (word != "clock") run.clock = 0;
+  return run;
 }
 
 }  // namespace runner_test

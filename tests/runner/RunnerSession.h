@@ -40,4 +40,12 @@ class RunnerSession {
 // Noon UTC on the named day.
 std::int64_t noonUtc(int year, int month1to12, int day);
 
+// A whole game recorded with tools/record-run.py (tests/runner/runs/NAME.script):
+// its script and the clock it was recorded at (its first line, "# clock N").
+struct RecordedRun {
+  std::string script;
+  std::int64_t clock = 0;
+};
+RecordedRun recordedRun(const std::string& name);
+
 }  // namespace runner_test

@@ -6,36 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "RunnerSession.h"
 
 namespace runner_test {
 namespace {
-
-struct RecordedRun {
-  std::string name;
-  std::int64_t clock = 0;
-  std::string script;
-};
-
-// A recording's first line names its clock ("# clock 1767000000").
-RecordedRun load(const std::string& name) {
-  RecordedRun run;
-  run.name = name;
-  std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "runs" / (name + ".script"));
-  std::stringstream text;
-  text << file.rdbuf();
-  run.script = text.str();
-  std::istringstream firstLine(run.script.substr(0, run.script.find('\n')));
-  std::string hash, word;
-  firstLine >> hash >> word >> run.clock;
-  if (run.script.empty() || word != "clock" || run.clock == 0) ADD_FAILURE() << name << ": no recording with a clock";
-  return run;
-}
 
 // What a run passed through, read off its dumps.
 std::set<std::string> sightsOf(const std::vector<Json>& dumps) {
@@ -71,7 +47,8 @@ TEST(WholeRunTest, TheSameScriptAtTheSameClockGivesTheSameDumpsEveryRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordedRun recorded = load(c.name);
+    RecordedRun recorded = recordedRun(c.name);
+    ASSERT_NE(recorded.clock, 0) << "no recording with a clock";
     RunnerSession first, second;
     RunResult a = first.run(recorded.script, recorded.clock);
     RunResult b = second.run(recorded.script, recorded.clock);

@@ -122,7 +122,9 @@ TEST_F(DialogsTest, LeavingFromPauseKeepsTheSavedGame) {
   UserInfo* profile = UserInfo::sharedUserInfo();
   profile->changeLeavel(3);
   profile->changePointScore(5060);
-  GameRunScene* game = gameWithBoard(kPair);
+  GameRunScene* game = startGame(false);
+  advance(kIntroUntilFirstCheck);
+  ASSERT_EQ(game->stage, 3u);
   pressBack();
   ASSERT_TRUE(press("PauseLayer.exitClick"));
   EXPECT_NE(profile->runScene, game) << "the next scene took its place";

@@ -193,9 +193,9 @@ TEST_F(StageCycleTest, EachStageIsSavedATenthOfASecondAfterItBegins) {
   game->targetScore = 10;
   finishStageWith(game, 0, 9);
   ASSERT_TRUE(press("GuoguanLayer.onQueDing"));
-  EXPECT_EQ(profile()->getLeavel(), 0u) << "not yet";
+  EXPECT_EQ(profile()->getLeavel(), 1u) << "not yet: still the first stage's save";
   advance(0.05);
-  EXPECT_EQ(profile()->getLeavel(), 0u);
+  EXPECT_EQ(profile()->getLeavel(), 1u);
   advance(0.07);
   EXPECT_EQ(profile()->getLeavel(), 2u);
   EXPECT_EQ(profile()->getScore(), 20u);
@@ -209,6 +209,32 @@ TEST_F(StageCycleTest, EachStageIsSavedATenthOfASecondAfterItBegins) {
   EXPECT_EQ(continued->targetScore, 1710u);
   EXPECT_EQ(continued->stageNewsLabel->getString(), "关卡: 2");
   EXPECT_EQ(continued->bestScoreAtlas->getString(), "20");
+}
+
+// The first stage is saved like every later one, over whatever game was
+// saved before: a new game's own numbers, a continued game's the same again.
+TEST_F(StageCycleTest, TheFirstStageOfANewOrAContinuedGameIsSavedATenthOfASecondAfterItBegins) {
+  struct Case {
+    bool newGame;
+    std::uint32_t stage, score, target;  // what the profile holds afterwards
+  };
+  const Case cases[] = {{true, 1, 0, 1500}, {false, 10, 50000, 60000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newGame ? "a new game" : "a continued game");
+    profile()->changeLeavel(10);
+    profile()->changeScore(50000);
+    profile()->changePointScore(60000);
+    profile()->changeHighestScore(0);
+    GameRunScene* game = startGame(c.newGame);
+    advance(0.05);
+    EXPECT_EQ(profile()->getLeavel(), 10u) << "not yet";
+    advance(0.07);
+    EXPECT_EQ(profile()->getLeavel(), c.stage);
+    EXPECT_EQ(profile()->getScore(), c.score);
+    EXPECT_EQ(profile()->getPointScore(), c.target);
+    EXPECT_EQ(profile()->getHighestScore(), c.score);
+    EXPECT_EQ(game->stage, c.stage);
+  }
 }
 
 TEST_F(StageCycleTest, AContinuedGameWithNothingSavedStartsAtStageOne) {
