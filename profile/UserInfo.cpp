@@ -5,7 +5,6 @@
 
 #include "app/PlatformBridge.h"
 #include "profile/MyStringTransform.h"
-#include "stage/GameRunScene.h"
 
 UserInfo* UserInfo::m_instance = nullptr;
 

@@ -10,7 +10,7 @@
 // - Unsigned items come back as the same 32 bits they were stored with.
 // - Main thread only.
 
-class GameRunScene;
+#include "profile/DiamondDisplay.h"
 
 class UserInfo {
  public:
@@ -21,7 +21,7 @@ class UserInfo {
   // The run scene on screen, or null. Not owned. The run scene sets it in its
   // init; every path that leaves the run scene clears it first, so it never
   // points at a destroyed scene. Diamond changes refresh its diamond label.
-  GameRunScene* runScene = nullptr;
+  DiamondDisplay* runScene = nullptr;
 
   int getDiamond();
   // Stores count as the balance (absolute), then refreshes the run scene.

@@ -37,6 +37,7 @@
 #include "engine/base/Types.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/node/Scene.h"
+#include "profile/DiamondDisplay.h"
 
 namespace engine {
 class Label;
@@ -46,7 +47,7 @@ class Sprite;
 
 class HoverOutline;
 
-class GameRunScene : public engine::Layer {
+class GameRunScene : public engine::Layer, public DiamondDisplay {
  public:
   static constexpr int kBoardSize = board::kSize;
   static constexpr float kCellSize = 64;
@@ -72,7 +73,7 @@ class GameRunScene : public engine::Layer {
   // level-clear stamp down.
   void setLabelInfo();
   // Shows the profile's diamond balance; the profile calls it on every change.
-  void refreshDiamondLabel();
+  void refreshDiamondLabel() override;
   void showStage(engine::Ref* sender);    // stage and best-score buttons: nothing
   void showDiamond(engine::Ref* sender);  // diamond counter button: nothing
   void pauseGame(engine::Ref* sender);  // opens a pause dialog
