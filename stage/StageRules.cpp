@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace StageRules {
 
@@ -26,16 +25,11 @@ bool grantsMysteryStage(std::uint32_t stage) {
 
 std::string standingText(std::uint32_t stage) {
   // Stages 1 to 20; later stages count down from 702.
-  static const char* const kFormats[] = {"3%%",  "5%%",  "6%%",  "8%%",  "12%%", "16812", "11805",
-                                         "6798", "4291", "3381", "2370", "1359", "946",   "879",
-                                         "801",  "785",  "768",  "750",  "731",  "702"};
-  char text[32];
-  if (stage >= 1 && stage <= 20) {
-    std::snprintf(text, sizeof text, kFormats[stage - 1]);
-  } else {
-    std::snprintf(text, sizeof text, "%d", 702 - static_cast<int>(stage));
-  }
-  return text;
+  static const char* const kTexts[] = {"3%",   "5%",   "6%",   "8%",   "12%", "16812", "11805",
+                                       "6798", "4291", "3381", "2370", "1359", "946",  "879",
+                                       "801",  "785",  "768",  "750",  "731",  "702"};
+  if (stage >= 1 && stage <= 20) return kTexts[stage - 1];
+  return std::to_string(702 - static_cast<int>(stage));
 }
 
 }  // namespace StageRules

@@ -218,12 +218,17 @@ TEST(BoardRemoval, ARearrangementNamesEveryStarThatStaysAndMovesAnyGridAlike) {
   board::Rearrangement fall = board::fallAfterRemoving(before, {{0, 0}});
   EXPECT_EQ(fall, (board::Rearrangement{{{0, 1}, {0, 0}}, {{1, 0}, {1, 0}}, {{3, 0}, {3, 0}}}));
 
-  // The run scene moves its stars with the same moves: labels stand in for them.
-  std::array<std::array<std::string, board::kSize>, board::kSize> labels{};
-  labels[0][0] = "gone";
-  labels[1][0] = "four";
-  labels[0][1] = "two";
-  labels[0][3] = "three";
+  // The run scene moves its stars with the same moves: names stand in for them.
+  using Names = std::array<std::array<const char*, board::kSize>, board::kSize>;
+  const char* const gone = "gone";
+  const char* const four = "four";
+  const char* const two = "two";
+  const char* const three = "three";
+  Names names{};
+  names[0][0] = gone;
+  names[1][0] = four;
+  names[0][1] = two;
+  names[0][3] = three;
   Board fallen = before;
   fallen.apply(fall);
   board::ColumnClosing closing = board::closeEmptyColumns(fallen, 4);
@@ -231,13 +236,13 @@ TEST(BoardRemoval, ARearrangementNamesEveryStarThatStaysAndMovesAnyGridAlike) {
   fallen.apply(closing.moves);
   EXPECT_EQ(fallen.picture().back(), "423.......");
 
-  board::rearrange(labels, fall);
-  board::rearrange(labels, closing.moves);
-  EXPECT_EQ(labels[0][0], "four");
-  EXPECT_EQ(labels[1][0], "");
-  EXPECT_EQ(labels[0][1], "two");
-  EXPECT_EQ(labels[0][2], "three");
-  EXPECT_EQ(labels[0][3], "");
+  board::rearrange(names, fall);
+  board::rearrange(names, closing.moves);
+  Names expected{};
+  expected[0][0] = four;
+  expected[0][1] = two;
+  expected[0][2] = three;
+  EXPECT_EQ(names, expected);
 
   board::ColumnClosing nothingLeft = board::closeEmptyColumns(boardOf(kEmpty), 3);
   EXPECT_TRUE(nothingLeft.moves.empty());

@@ -54,7 +54,9 @@ TEST_F(HoverRepaintTest, MovingThePointerRepaintsOnlyTheOutlinedCells) {
     EXPECT_LE(painted, step.mostPixels);
     // A move that changes the outline repaints something: no outline at all
     // would pass the bounds above.
-    if (step.mostPixels > 0) EXPECT_GT(painted, 0u);
+    if (step.mostPixels > 0) {
+      EXPECT_GT(painted, 0u);
+    }
     EXPECT_LT(painted, 640u * 960 / 8);
   }
 }

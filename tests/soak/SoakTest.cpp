@@ -168,9 +168,13 @@ class SoakTest : public support::GameTest {
         }
       }
       if (any) ++columnsWithStars;
-      if (run->touchEnabled && any) ASSERT_LT(c, run->columnCount) << "stars right of the closed columns";
+      if (run->touchEnabled && any) {
+        ASSERT_LT(c, run->columnCount) << "stars right of the closed columns";
+      }
     }
-    if (run->touchEnabled) ASSERT_EQ(columnsWithStars, run->columnCount);
+    if (run->touchEnabled) {
+      ASSERT_EQ(columnsWithStars, run->columnCount);
+    }
 
     ASSERT_EQ(run->bombCount, profile->getBomb());
     ASSERT_EQ(run->paintCount, profile->getPaint());
