@@ -1,4 +1,5 @@
-// The node tree: drawing order, removal with cleanup, ownership, transforms.
+// The node tree: drawing order, removal with cleanup, ownership, transforms,
+// and the life-cycle calls of scenes being replaced.
 
 #include <gtest/gtest.h>
 
