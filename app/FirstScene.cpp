@@ -5,8 +5,8 @@
 #include "stage/GameRunScene.h"
 
 engine::Scene* createFirstScene() {
-  // Every menu the game shows is built here, so it is always one that can
-  // start the run scene.
+  // Installed once before the first menu; every later menu (a player leaving
+  // a game) starts games with it too.
   setGameStarter({&GameRunScene::scene, &GameRunScene::firstPictures});
   return GameLoginScene::scene();
 }

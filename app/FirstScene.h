@@ -1,6 +1,6 @@
 #pragma once
-// The scene the game opens on, and the one a player who leaves a game returns
-// to: the main menu, with the run scene installed as what it starts.
+// The scene the game opens on: the main menu, with the run scene installed as
+// what it starts (for this menu and every later one).
 
 namespace engine {
 class Scene;

@@ -1,12 +1,12 @@
 #include "stage/BackLayer.h"
 
-#include "app/FirstScene.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/text/Label.h"
+#include "menu/GameLoginScene.h"
 #include "profile/UserInfo.h"
 #include "stage/GameRunScene.h"
 #include "stage/StageRules.h"
@@ -55,6 +55,6 @@ void BackLayer::leaveGame(engine::Ref*) {
     profile->changePointScore(StageRules::kTargetAfterLeaving);
   });
   profile->runScene = nullptr;
-  engine::Director::getInstance().replaceScene(createFirstScene(), 1.0f);
+  engine::Director::getInstance().replaceScene(GameLoginScene::scene(), 1.0f);
   engine::log(engine::LogLevel::Info, "game", "will leave game");
 }

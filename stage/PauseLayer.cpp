@@ -1,10 +1,10 @@
 #include "stage/PauseLayer.h"
 
-#include "app/FirstScene.h"
 #include "app/PlatformBridge.h"
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
+#include "menu/GameLoginScene.h"
 #include "profile/UserInfo.h"
 
 PauseLayer* PauseLayer::create() { return initialised(new PauseLayer()); }
@@ -52,6 +52,6 @@ void PauseLayer::ctuClick(engine::Ref*) {
 
 void PauseLayer::exitClick(engine::Ref*) {
   UserInfo::sharedUserInfo()->runScene = nullptr;
-  engine::Director::getInstance().replaceScene(createFirstScene(), 1.0f);
+  engine::Director::getInstance().replaceScene(GameLoginScene::scene(), 1.0f);
   umengEvent("pause_2main");
 }
