@@ -3,11 +3,11 @@
 
 #include "board/HoverOutline.h"
 
-#include "RunSceneFixture.h"
 #include "engine/RecordingRenderer.h"
 #include "engine/input/Hover.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 // No group anywhere but these: a column of 3s of three at the left, a row of
@@ -92,4 +92,4 @@ TEST_F(HoverOutlineSceneTest, HoveringChangesNothingInPlay) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "board/HoverOutline.h"
-#include "board/RunSceneFixture.h"
 #include "engine/input/Hover.h"
 #include "engine/raster/RasterRenderer.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 const Picture kGroups = {"1233333121", "2121212121", "1212121212", "2121212121", "1212121212",
@@ -62,4 +62,4 @@ TEST_F(HoverRepaintTest, MovingThePointerRepaintsOnlyTheOutlinedCells) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

@@ -22,13 +22,13 @@
 #include <random>
 #include <string>
 
-#include "board/RunSceneFixture.h"
 #include "engine/storage/KeyValueStore.h"
 #include "menu/MagicShopLayer.h"
 #include "menu/MenuFixture.h"
 #include "menu/SignIn.h"
 #include "menu/SignInRules.h"
 #include "profile/MyStringTransform.h"
+#include "stage/RunSceneFixture.h"
 #include "stage/StageRules.h"
 
 namespace {
@@ -148,7 +148,7 @@ TEST_F(ShopKillTest, EveryDiamondSpentBuysItsProp) {
   EXPECT_LT(stored("Diamond"), 100'000'000) << "the children bought nothing";
 }
 
-class SavedGameKillTest : public board_test::RunSceneTest {};
+class SavedGameKillTest : public run_scene_test::RunSceneTest {};
 
 // The target of each stage in a game that never plays a mystery stage.
 std::vector<std::uint32_t> targetsByStage(std::uint32_t lastStage) {

@@ -3,12 +3,12 @@
 // on beneath them.
 
 #include "engine/RecordingRenderer.h"
-#include "board/RunSceneFixture.h"
 #include "menu/DialogMaskLayer.h"
 #include "stage/GuoguanLayer.h"
 #include "stage/PauseLayer.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 // A pair of 3s at the top left, nothing else removable, before or after.
@@ -136,4 +136,4 @@ TEST_F(DialogsTest, LeavingFromPauseKeepsTheSavedGame) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

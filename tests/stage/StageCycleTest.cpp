@@ -2,15 +2,15 @@
 // bonus, won and lost stages, the mystery stage, continuing and leaving, and
 // the saved game written 0.1 s into each stage.
 
-#include "board/RunSceneFixture.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
 #include "menu/GameLoginScene.h"
 #include "stage/BackLayer.h"
 #include "stage/GuoguanLayer.h"
 #include "stage/MysteryPatterns.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -247,4 +247,4 @@ TEST_F(StageCycleTest, AContinuedGameWithNothingSavedStartsAtStageOne) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "RunSceneFixture.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 class LateLandingTest : public RunSceneTest {};
@@ -54,4 +54,4 @@ TEST_F(LateLandingTest, AStarStillDroppingWhenItsColumnFallsEndsInItsNewCell) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

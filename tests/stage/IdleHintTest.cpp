@@ -1,9 +1,9 @@
 // The idle hint: ten seconds after a turn settles, the largest group (the
 // first met in scan order on a tie) pulses until a move changes the board.
 
-#include "board/RunSceneFixture.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 // Two groups of four 3s (bottom left, then top right) and a pair of 4s.
@@ -69,4 +69,4 @@ TEST_F(IdleHintTest, ARemovalCancelsAPendingHintAndTheNextTurnArmsANewOne) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

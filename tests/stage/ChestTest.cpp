@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "board/DrawSeeds.h"
-#include "board/RunSceneFixture.h"
 #include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Sprite.h"
 #include "engine/text/Label.h"
+#include "stage/DrawSeeds.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 // Six 3s along the top, seven 4s in row 7, eight 5s in row 5; no other group.
@@ -193,4 +193,4 @@ TEST_F(ChestTest, ArmingAPropDuringAChestsTipKeepsThePropsTipUp) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

@@ -1,9 +1,9 @@
 // After the last pop: stars fall at 0.08 s a cell, empty columns close from
 // the right in one pass, each step waiting for its longest move + 0.05 s.
 
-#include "board/RunSceneFixture.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -73,4 +73,4 @@ TEST_F(FallingTest, StarsAlreadyInPlaceGetNoMove) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

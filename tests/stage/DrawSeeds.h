@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace board_test {
+namespace run_scene_test {
 
 // The first seed after which the next `count` draws satisfy `wanted` (given
 // them as a vector, oldest first); 0, with a test failure, if none is found.
@@ -24,4 +24,4 @@ long seedWhere(int count, F wanted) {
   return 0;
 }
 
-}  // namespace board_test
+}  // namespace run_scene_test

@@ -21,7 +21,7 @@
 #include "support/ScratchDataDirectory.h"
 #include "support/TestSupport.h"
 
-namespace board_test {
+namespace run_scene_test {
 
 using Picture = std::array<std::string, 10>;
 
@@ -140,4 +140,4 @@ class RunSceneTest : public support::EngineTest {
   ScratchDataDirectory data;
 };
 
-}  // namespace board_test
+}  // namespace run_scene_test

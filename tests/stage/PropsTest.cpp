@@ -10,14 +10,14 @@
 
 #include <gmock/gmock.h>
 
-#include "board/DrawSeeds.h"
-#include "board/RunSceneFixture.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/node/Sprite.h"
 #include "engine/node/SpriteFrame.h"
 #include "engine/text/Label.h"
+#include "stage/DrawSeeds.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 // No group but the pair of 3s at the bottom right.
@@ -492,4 +492,4 @@ TEST_F(PropsTest, AShuffleThatLeavesNoMoveAndNoPropToPayForEndsTheStageAndAnyOth
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "board/RunSceneFixture.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/text/Label.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
@@ -148,4 +148,4 @@ TEST_F(RemovalTest, AMysteryStageRemovesWithoutPoints) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test

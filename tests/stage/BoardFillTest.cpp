@@ -1,10 +1,10 @@
 // New boards: reproducible from the wall clock, always full, and a cluster
 // walled in by the others never stalls the fill.
 
-#include "board/RunSceneFixture.h"
 #include "engine/director/Director.h"
+#include "stage/RunSceneFixture.h"
 
-namespace board_test {
+namespace run_scene_test {
 namespace {
 
 class BoardFillTest : public RunSceneTest {
@@ -97,4 +97,4 @@ TEST_F(BoardFillTest, AWalledInClusterPlantsItsMissingStarsElsewhere) {
 }
 
 }  // namespace
-}  // namespace board_test
+}  // namespace run_scene_test
