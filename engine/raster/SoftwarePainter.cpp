@@ -195,20 +195,69 @@ inline int texelIndex(float coordinate, int size) {
   return i >= size ? size - 1 : i;
 }
 
+#if defined(__wasm_simd128__)
+// Four pixels of a picture drawn at least at its own width show at most four
+// texels side by side: one load and one byte shuffle fetch them, where the
+// emulated SSE2 path reads them one at a time.
+struct ColumnGroups {
+  std::vector<int> first;      // per four pixels: their leftmost texel, or -1 when they reach further
+  std::vector<v128_t> shuffle;  // which of the four loaded texels each pixel shows
+
+  void make(const int* columns, int count, int pictureWidth) {
+    int groups = count / 4;
+    first.resize(static_cast<std::size_t>(groups));
+    shuffle.resize(static_cast<std::size_t>(groups));
+    for (int g = 0; g < groups; ++g) {
+      const int* c = columns + 4 * g;
+      int lowest = std::min({c[0], c[1], c[2], c[3]}), highest = std::max({c[0], c[1], c[2], c[3]});
+      // The load must stay within the texel row.
+      if (highest - lowest > 3 || lowest + 3 >= pictureWidth) {
+        first[g] = -1;
+        continue;
+      }
+      alignas(16) std::uint8_t bytes[16];
+      for (int k = 0; k < 16; ++k) bytes[k] = static_cast<std::uint8_t>(4 * (c[k / 4] - lowest) + k % 4);
+      first[g] = lowest;
+      shuffle[g] = wasm_v128_load(bytes);
+    }
+  }
+};
+#endif
+
 // One row of a span: src(i) gives the i-th source texel (premultiplied).
 // contiguous: the texels sit side by side from contiguous[0] (an unscaled row).
+// groups, on WebAssembly: how to fetch four texels of row at once.
 template <class Source>
 inline void blendRow(std::uint32_t* dst, int count, Blend blend, const Tint& plain, bool plainTint, Source src,
-                     const std::uint32_t* contiguous = nullptr) {
+                     const std::uint32_t* contiguous = nullptr, [[maybe_unused]] const void* groups = nullptr,
+                     [[maybe_unused]] const std::uint32_t* row = nullptr) {
   const TintFactors tint(plain);
   int done = 0;
 #if defined(__SSE2__)
-  if (blend == Blend::Alpha || blend == Blend::Additive || (blend == Blend::Copy && !plainTint)) {
+  bool simd = blend == Blend::Alpha || blend == Blend::Additive || (blend == Blend::Copy && !plainTint);
+#if defined(__wasm_simd128__)
+  const auto* grouped = static_cast<const ColumnGroups*>(groups);
+  simd = simd || (grouped && blend == Blend::Copy);
+#endif
+  if (simd) {
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBlack));
     for (; done + 4 <= count; done += 4) {
-      __m128i s = contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(contiguous + done))
-                             : _mm_set_epi32(static_cast<int>(src(done + 3)), static_cast<int>(src(done + 2)),
-                                             static_cast<int>(src(done + 1)), static_cast<int>(src(done)));
+      __m128i s;
+#if defined(__wasm_simd128__)
+      int first = grouped ? grouped->first[static_cast<std::size_t>(done / 4)] : -1;
+      if (first >= 0) {
+        s = wasm_i8x16_swizzle(wasm_v128_load(row + first), grouped->shuffle[static_cast<std::size_t>(done / 4)]);
+      } else
+#endif
+      {
+        s = contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(contiguous + done))
+                       : _mm_set_epi32(static_cast<int>(src(done + 3)), static_cast<int>(src(done + 2)),
+                                       static_cast<int>(src(done + 1)), static_cast<int>(src(done)));
+      }
+      if (blend == Blend::Copy && plainTint) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + done), s);
+        continue;
+      }
       if (!plainTint) s = tinted4(s, tint.lanes);
       auto* out = reinterpret_cast<__m128i*>(dst + done);
       // Clear texels (a picture's margins) leave the pixels, opaque ones
@@ -324,6 +373,10 @@ void drawRectangle(const PixelTarget& target, const Clip& clip, Picture* picture
   }
   bool contiguous = true;
   for (int i = 1; i < count && contiguous; ++i) contiguous = columns[i] == columns[0] + i;
+#if defined(__wasm_simd128__)
+  thread_local ColumnGroups groups;
+  if (!contiguous && blend != Blend::Premultiplied) groups.make(columns.data(), count, picture->width);
+#endif
 
   Tint tint = tintOf(r.r, r.g, r.b, r.a);
   bool plainTint = tint.plain();
@@ -343,7 +396,13 @@ void drawRectangle(const PixelTarget& target, const Clip& clip, Picture* picture
       blendRow(dst, count, blend, tint, plainTint, [src](int i) { return src[i]; }, src);
     } else {
       const int* cols = columns.data();
-      blendRow(dst, count, blend, tint, plainTint, [srcRow, cols](int i) { return srcRow[cols[i]]; });
+#if defined(__wasm_simd128__)
+      const ColumnGroups* grouped = &groups;
+#else
+      const void* grouped = nullptr;
+#endif
+      blendRow(dst, count, blend, tint, plainTint, [srcRow, cols](int i) { return srcRow[cols[i]]; }, nullptr, grouped,
+               srcRow);
     }
   }
 }
