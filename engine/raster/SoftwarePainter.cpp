@@ -439,11 +439,13 @@ namespace {
 
 // One row of a one-colour triangle. Texel coordinates are evaluated at each
 // pixel's centre from the row alone (never stepped from the span's start),
-// so clipping does not change them.
+// so clipping does not change them. Pixels from x1 up to reach are being
+// repainted too: the last few pixels of a span may go four at a time with
+// those past x1 written back as they were.
 template <Blend kBlend, bool kTinted, bool kTextured>
-void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u, const Gradient& v,
-                 const std::uint32_t* pixels, int width, int height, const Tint& tint, std::uint32_t solid,
-                 const Corner& colour) {
+void triangleRow(std::uint32_t* row, int x0, int x1, [[maybe_unused]] int reach, float yc, const Gradient& u,
+                 const Gradient& v, const std::uint32_t* pixels, int width, int height, const Tint& tint,
+                 std::uint32_t solid, const Corner& colour) {
   float uRow = u.atOrigin + u.perY * yc, vRow = v.atOrigin + v.perY * yc;
   const TintFactors factors(tint);
   const float lastColumn = static_cast<float>(width - 1), lastRow = static_cast<float>(height - 1);
@@ -455,8 +457,9 @@ void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u
     const __m128 uStep = _mm_set1_ps(u.perX), vStep = _mm_set1_ps(v.perX);
     const __m128 columnLimit = _mm_set1_ps(lastColumn), rowLimit = _mm_set1_ps(lastRow);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBlack));
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
     alignas(16) int at[4];
-    for (; x + 4 <= x1; x += 4) {
+    for (; x < x1 && x + 4 <= reach; x += 4) {
       __m128 xc = _mm_add_ps(_mm_cvtepi32_ps(_mm_set_epi32(x + 3, x + 2, x + 1, x)), half);
       // max_ps gives its second operand for NaN, as the scalar test does.
       __m128 tu = _mm_min_ps(_mm_max_ps(_mm_add_ps(uStart, _mm_mul_ps(uStep, xc)), zero), columnLimit);
@@ -464,6 +467,11 @@ void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u
       texelOffsets4(tu, tv, width, at);
       __m128i s = _mm_set_epi32(static_cast<int>(pixels[at[3]]), static_cast<int>(pixels[at[2]]),
                                 static_cast<int>(pixels[at[1]]), static_cast<int>(pixels[at[0]]));
+      // Past the span's end a clear texel, which leaves its pixel as it is
+      // under both blends; a copy takes the pixel back below.
+      const bool partial = x1 - x < 4;
+      const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(x1 - x), lane);
+      if (partial) s = _mm_and_si128(s, inside);
       if (kBlend != Blend::Copy && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;
       if constexpr (kTinted) s = tinted4(s, factors.lanes);
       auto* out = reinterpret_cast<__m128i*>(row + x);
@@ -475,7 +483,9 @@ void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u
       }
       __m128i d = _mm_loadu_si128(out);
       if constexpr (kBlend == Blend::Copy) {
-        _mm_storeu_si128(out, _mm_or_si128(s, opaque));
+        __m128i copied = _mm_or_si128(s, opaque);
+        if (partial) copied = _mm_or_si128(_mm_and_si128(inside, copied), _mm_andnot_si128(inside, d));
+        _mm_storeu_si128(out, copied);
       } else if constexpr (kBlend == Blend::Alpha) {
         _mm_storeu_si128(out, over4(d, s));
       } else {
@@ -510,8 +520,8 @@ void triangleRow(std::uint32_t* row, int x0, int x1, float yc, const Gradient& u
   }
 }
 
-using RowFunction = void (*)(std::uint32_t*, int, int, float, const Gradient&, const Gradient&, const std::uint32_t*,
-                             int, int, const Tint&, std::uint32_t, const Corner&);
+using RowFunction = void (*)(std::uint32_t*, int, int, int, float, const Gradient&, const Gradient&,
+                             const std::uint32_t*, int, int, const Tint&, std::uint32_t, const Corner&);
 
 template <Blend kBlend>
 RowFunction rowFunctionFor(bool tintedTexels, bool textured) {
@@ -570,6 +580,14 @@ void drawTriangles(const PixelTarget& target, const Clip& clip, Picture* picture
     const Corner* p[3] = {&corners[indices[t]], &corners[indices[t + 1]], &corners[indices[t + 2]]};
     float det = (p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (p[2]->x - p[0]->x) * (p[1]->y - p[0]->y);
     if (!(std::fabs(det) > 1e-9f)) continue;  // no area (or NaN)
+    // A batch (a burst's particles) is painted once for each rectangle it
+    // overlaps: what lies wholly outside this one costs no more than the
+    // test. Rows are the row loop's own; columns keep a pixel of room for
+    // the rounding of the edges.
+    float minY = std::min({p[0]->y, p[1]->y, p[2]->y}), maxY = std::max({p[0]->y, p[1]->y, p[2]->y});
+    if (std::max(bounds.y0, firstCentreFrom(minY)) >= std::min(bounds.y1, firstCentreFrom(maxY))) continue;
+    float minX = std::min({p[0]->x, p[1]->x, p[2]->x}), maxX = std::max({p[0]->x, p[1]->x, p[2]->x});
+    if (firstCentreFrom(maxX + 1) <= bounds.x0 || firstCentreFrom(minX - 1) >= bounds.x1) continue;
     // Texel coordinates straight away: u times the picture's width.
     Gradient g[6];
     g[0] = gradientOf(*p[0], *p[1], *p[2], p[0]->u * width, p[1]->u * width, p[2]->u * width, det);
@@ -607,7 +625,7 @@ void drawTriangles(const PixelTarget& target, const Clip& clip, Picture* picture
       if (x1 <= x0) continue;
       std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
       if (oneColour) {
-        rowFunction(row, x0, x1, yc, g[0], g[1], pixels, width, height, tint, solid, colour);
+        rowFunction(row, x0, x1, bounds.x1, yc, g[0], g[1], pixels, width, height, tint, solid, colour);
       } else {
         shadedRow(row, x0, x1, yc, g, pixels, width, height, blend);
       }
