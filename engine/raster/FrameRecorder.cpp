@@ -9,8 +9,10 @@
 namespace engine::raster {
 namespace {
 
-// More rectangles than this cost more in per-rectangle overhead than they save.
-constexpr std::size_t kMostDamageRects = 8;
+// More rectangles than this cost more in per-rectangle overhead than they save
+// (measured on a phone-sized page while bursts fly: 8 left most of the sparks
+// merged into boxes several times their size).
+constexpr std::size_t kMostDamageRects = 32;
 // Two rectangles whose union wastes at most this many pixels are painted as one.
 constexpr long kMergeSlack = 64 * 64;
 // Above this share of the target, one full repaint is cheaper than pieces.
@@ -132,6 +134,21 @@ Blend blendFor(BlendMode mode, bool opaque, bool blendsPremultiplied) {
   return opaque ? Blend::Copy : Blend::Alpha;
 }
 
+// The target pixels a shape spanning these corner coordinates can touch, with
+// one pixel of margin (edge pixels a triangle only grazes still count); false
+// when a coordinate is not a finite number.
+bool pixelBounds(float minX, float minY, float maxX, float maxY, PixelRect* out) {
+  if (!(minX <= maxX && minY <= maxY && std::isfinite(minX + minY + maxX + maxY))) return false;
+  // Both ends of both sides are clamped: a corner far off either edge (a
+  // particle flung at 3e38 units a second) would not fit an int.
+  auto within = [](float v) { return std::clamp(v, -1e6f, 1e6f); };
+  out->x = static_cast<int>(std::floor(within(minX))) - 1;
+  out->y = static_cast<int>(std::floor(within(minY))) - 1;
+  out->width = static_cast<int>(std::ceil(within(maxX))) + 2 - out->x;
+  out->height = static_cast<int>(std::ceil(within(maxY))) + 2 - out->y;
+  return true;
+}
+
 bool sameCommand(const RecordedFrame& a, const DrawCommand& x, const RecordedFrame& b, const DrawCommand& y) {
   return x.hash == y.hash && x.textureSerial == y.textureSerial && x.blend == y.blend &&
          x.cornerCount == y.cornerCount && x.indexCount == y.indexCount &&
@@ -199,19 +216,8 @@ void FrameRecorder::record(TextureCopier& copier, Texture* texture, const Vertex
     maxX = std::max(maxX, p.x);
     maxY = std::max(maxY, p.y);
   }
-  // One pixel of margin: edge pixels a triangle only grazes still count.
   PixelRect bounds;
-  bool finite = minX <= maxX && minY <= maxY && std::isfinite(minX + minY + maxX + maxY);
-  if (finite) {
-    // Both ends of both sides are clamped: a corner far off either edge (a
-    // particle flung at 3e38 units a second) would not fit an int.
-    auto within = [](float v) { return std::clamp(v, -1e6f, 1e6f); };
-    bounds.x = static_cast<int>(std::floor(within(minX))) - 1;
-    bounds.y = static_cast<int>(std::floor(within(minY))) - 1;
-    bounds.width = static_cast<int>(std::ceil(within(maxX))) + 2 - bounds.x;
-    bounds.height = static_cast<int>(std::ceil(within(maxY))) + 2 - bounds.y;
-  }
-  if (!finite || !intersect(bounds, targetRect, &command.bounds)) {
+  if (!pixelBounds(minX, minY, maxX, maxY, &bounds) || !intersect(bounds, targetRect, &command.bounds)) {
     current.corners.resize(command.firstCorner);  // off the target: nothing to draw
     return;
   }
@@ -302,10 +308,37 @@ void FrameRecorder::matchCommands() {
         break;
       }
     }
-    if (!matched) addDamage(command.bounds);
+    if (!matched) addCommandDamage(current, command);
   }
   for (std::size_t j = 0; j < oldCount; ++j) {
-    if (!oldMatched[j]) addDamage(previous.commands[j].bounds);
+    if (!oldMatched[j]) addCommandDamage(previous, previous.commands[j]);
+  }
+}
+
+// A batch of many pictures in one command (a burst's particles, a skeleton's
+// parts) changes as a whole, and its pictures cover far fewer pixels than the
+// box around all of them: each quad's own box is damage.
+void FrameRecorder::addCommandDamage(const RecordedFrame& frame, const DrawCommand& command) {
+  constexpr std::uint32_t kQuad = 6;
+  if (command.indexCount <= kQuad) {
+    addDamage(command.bounds);
+    return;
+  }
+  const Corner* corners = frame.corners.data() + command.firstCorner;
+  const int* indices = frame.indices.data() + command.firstIndex;
+  for (std::uint32_t first = 0; first < command.indexCount; first += kQuad) {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (std::uint32_t i = first; i < std::min(first + kQuad, command.indexCount); ++i) {
+      const Corner& c = corners[indices[i]];
+      minX = std::min(minX, c.x);
+      minY = std::min(minY, c.y);
+      maxX = std::max(maxX, c.x);
+      maxY = std::max(maxY, c.y);
+    }
+    PixelRect quad;
+    // Recorded commands have finite corners only (record drops the others).
+    if (!pixelBounds(minX, minY, maxX, maxY, &quad)) continue;
+    addDamage(quad);
   }
 }
 

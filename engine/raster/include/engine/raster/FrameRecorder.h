@@ -98,6 +98,7 @@ class FrameRecorder {
  private:
   void findDamage();
   void addDamage(PixelRect rect);
+  void addCommandDamage(const RecordedFrame& frame, const DrawCommand& command);
   void matchCommands();
   // Lets go of the frame's textures; their copies are not needed to compare.
   void finish();
