@@ -82,7 +82,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
         *error = "bad --screen '" + text + "' (want WxH, e.g. 720x1280)";
         return std::nullopt;
       }
-      options.screenGiven = true;
     } else if (flag == "--clock") {
       if (!value(text)) return std::nullopt;
       std::int64_t epoch = 0;

@@ -14,7 +14,6 @@ struct Options {
   std::optional<std::string> dataDirectory;  // nothing = the default data folder
   std::string resourceDirectory;   // "" = the built resource folder
   int screenWidth = 640, screenHeight = 960;
-  bool screenGiven = false;
   std::optional<std::int64_t> clockEpoch;
   bool showHelp = false;
 };

@@ -124,7 +124,6 @@ ParsedLine parseLine(const std::string& rawText, int lineNumber) {
   if (parts.empty()) return {};
 
   Command command;
-  command.line = lineNumber;
   const std::string& verb = parts[0];
   auto expectArguments = [&](std::size_t low, std::size_t high) {
     return parts.size() - 1 >= low && parts.size() - 1 <= high;

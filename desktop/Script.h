@@ -23,7 +23,6 @@ namespace desktop {
 struct Command {
   enum class Kind { Wait, Tap, Cell, Press, KeyBack, Background, Foreground, Dump, Shot, Quit };
   Kind kind = Kind::Wait;
-  int line = 0;
   double seconds = 0;      // wait
   double x = 0, y = 0;     // tap; cell column and row
   std::string name;        // press: button name; shot: file

@@ -11,6 +11,15 @@
 #include "stage/GameRunScene.h"
 #include "stage/StageRules.h"
 
+namespace {
+
+// The price line's ribbon in dialog_bg.png, in the picture's units: its
+// centre line and the stretch between the stars at its ends (x 26 and 374).
+constexpr float kRibbonY = 280;
+constexpr float kPriceLineWidth = 320;
+
+}  // namespace
+
 BackLayer* BackLayer::create() { return initialised(new BackLayer()); }
 
 void BackLayer::addWidgetUI() {
@@ -32,10 +41,11 @@ void BackLayer::addWidgetUI() {
   close->setPosition(centre.x + panel.width / 2, centre.y + panel.height * 0.8f / 2);
   addButtons(this, 3, {keep, close});
 
-  auto* price = engine::Label::createWithSystemFont("花费15星钻即可继续通关", "Arial", 32, engine::Size(500, 0),
-                                                    engine::TextHAlignment::Center);
-  price->setPosition(200, 280);
-  background->addChild(price);
+  // On the layer, not the panel, whose 0.8 height would squash the glyphs;
+  // at the centre of the ribbon the picture draws for it.
+  auto* price = panelText("花费15星钻即可继续通关", "Arial", 32, kPriceLineWidth);
+  price->setPosition(background->getNodeToParentTransform().apply(engine::Vec2(panel.width / 2, kRibbonY)));
+  addChild(price, 2);
 }
 
 void BackLayer::continueGame(engine::Ref*) {

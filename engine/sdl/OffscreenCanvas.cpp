@@ -41,9 +41,6 @@ OffscreenCanvas::~OffscreenCanvas() {
   if (surface) SDL_FreeSurface(surface);
 }
 
-int OffscreenCanvas::width() const { return surface->w; }
-int OffscreenCanvas::height() const { return surface->h; }
-
 void OffscreenCanvas::draw(Director& director, bool full) {
   drawDirectorFrame(director, *drawer, surface->w, surface->h, full);
   if (sdlRenderer) SDL_RenderFlush(sdlRenderer);

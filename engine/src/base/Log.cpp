@@ -19,8 +19,8 @@ LogLevel initialLevel() {
   return LogLevel::Info;
 }
 
-LogLevel& minimumLevel() {
-  static LogLevel level = initialLevel();
+LogLevel minimumLevel() {
+  static const LogLevel level = initialLevel();
   return level;
 }
 
@@ -51,7 +51,5 @@ void log(LogLevel level, const char* tag, const char* format, ...) {
 }
 
 void setLogSink(LogSink newSink) { sink() = std::move(newSink); }
-
-void setLogLevel(LogLevel minimum) { minimumLevel() = minimum; }
 
 }  // namespace engine

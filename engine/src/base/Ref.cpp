@@ -1,6 +1,5 @@
 #include "engine/base/Ref.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace engine {
@@ -28,10 +27,6 @@ void AutoreleasePool::drain() {
   std::vector<Ref*> batch;
   batch.swap(objects);
   for (Ref* object : batch) object->release();
-}
-
-bool AutoreleasePool::contains(const Ref* object) const {
-  return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 
 }  // namespace engine

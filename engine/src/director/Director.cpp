@@ -37,8 +37,6 @@ void Director::setOpenGLView(GLView* glView) { view = glView; }
 
 Size Director::getVisibleSize() const { return view ? view->getVisibleSize() : Size(640, 960); }
 
-Size Director::getWinSize() const { return view ? view->getDesignResolutionSize() : Size(640, 960); }
-
 Node* Director::getOverlayNode() {
   if (!overlay) {
     overlay = Node::create();
@@ -153,8 +151,7 @@ void Director::dispatchQueuedInput() {
       if (found != activeTouches.end()) activeTouches.erase(found);
       Touch touch;
       touch.id = input.id;
-      touch.location = touch.startLocation = location;
-      touch.locationInView = input.pixels;
+      touch.location = location;
       activeTouches.push_back(touch);
       Touch copy = touch;
       dispatcher->dispatchTouchBegan(copy);
@@ -162,7 +159,6 @@ void Director::dispatchQueuedInput() {
     }
     if (found == activeTouches.end()) continue;  // a move or end without a start
     found->location = location;
-    found->locationInView = input.pixels;
     Touch copy = *found;
     if (input.phase != TouchPhase::Moved) activeTouches.erase(found);
     switch (input.phase) {

@@ -1,11 +1,7 @@
 #include "engine/director/GLView.h"
 
 namespace engine {
-namespace {
-Size defaultFrame{640, 960};
-}
-
-GLView* GLView::create(const std::string& name) { return createWithFrameSize(name, defaultFrame); }
+GLView* GLView::create(const std::string& name) { return createWithFrameSize(name, Size(640, 960)); }
 
 GLView* GLView::createWithFrameSize(const std::string& name, const Size& framePixels) {
   auto* view = new GLView();
@@ -13,13 +9,6 @@ GLView* GLView::createWithFrameSize(const std::string& name, const Size& framePi
   view->frameSize = framePixels;
   view->refit();
   return autoreleased(view);
-}
-
-void GLView::setDefaultFrameSize(const Size& framePixels) { defaultFrame = framePixels; }
-
-void GLView::setFrameSize(const Size& framePixels) {
-  frameSize = framePixels;
-  refit();
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy newPolicy) {

@@ -26,7 +26,7 @@ void NullAudioEngine::stopBackgroundMusic(bool) {
 unsigned NullAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
   unsigned handle = nextHandle++;
   if (nextHandle == 0) nextHandle = 1;
-  if (keepsEffects) played.push_back({path, loop, pitch, pan, gain, handle});
+  if (keepsEffects) played.push_back({path, loop, pitch, pan, gain});
   return handle;
 }
 

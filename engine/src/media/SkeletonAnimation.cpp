@@ -107,11 +107,6 @@ void SkeletonAnimation::clearTrack(int trackIndex) {
   poseStale = true;
 }
 
-void SkeletonAnimation::clearTracks() {
-  tracks.clear();
-  poseStale = true;
-}
-
 std::string SkeletonAnimation::getCurrentAnimationName(int trackIndex) const {
   auto found = tracks.find(trackIndex);
   if (!data || found == tracks.end()) return "";
@@ -121,10 +116,6 @@ std::string SkeletonAnimation::getCurrentAnimationName(int trackIndex) const {
 float SkeletonAnimation::getAnimationDuration(const std::string& name) const {
   const spine::Animation* animation = data ? data->findAnimation(name) : nullptr;
   return animation ? animation->duration : 0;
-}
-
-bool SkeletonAnimation::hasAnimation(const std::string& name) const {
-  return data && data->findAnimation(name) != nullptr;
 }
 
 void SkeletonAnimation::update(float dt) {

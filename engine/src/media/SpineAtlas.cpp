@@ -110,8 +110,8 @@ std::optional<Atlas> parseAtlas(const std::string& text, std::string* error) {
       continue;
     }
     if (key == "index") {
+      // Checked, though no region needs it: only animation frames are numbered.
       if (!readNumbers(value, values) || values.size() != 1) return fail(number, "bad index '" + value + "'");
-      region->index = static_cast<int>(values[0]);
       continue;
     }
     std::size_t wanted = key == "bounds" || key == "offsets" ? 4 : key == "xy" || key == "size" || key == "orig" || key == "offset" ? 2 : 0;

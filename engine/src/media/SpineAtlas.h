@@ -29,7 +29,6 @@ struct AtlasRegion {
   float originalWidth = 0, originalHeight = 0;  // before blank borders were stripped
   float offsetX = 0, offsetY = 0;      // where the packed picture sits in the original, from its bottom-left
   int degrees = 0;                     // 0, 90, 180 or 270: turned counter-clockwise in the page
-  int index = -1;
 };
 
 struct Atlas {

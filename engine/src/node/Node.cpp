@@ -38,7 +38,6 @@ Node::~Node() {
   }
 }
 
-EventDispatcher& Node::eventDispatcher() const { return Director::getInstance().getEventDispatcher(); }
 Scheduler& Node::scheduler() const { return Director::getInstance().getScheduler(); }
 
 // --- tree ---
@@ -110,13 +109,6 @@ void Node::removeAllChildrenWithCleanup(bool cleanupToo) {
 Node* Node::getChildByTag(int childTag) const {
   for (Node* child : children) {
     if (child->tag == childTag) return child;
-  }
-  return nullptr;
-}
-
-Node* Node::getChildByName(const std::string& childName) const {
-  for (Node* child : children) {
-    if (child->name == childName) return child;
   }
   return nullptr;
 }
@@ -281,7 +273,6 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() { Director::getInstance().getActionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::getInstance().getActionManager().removeAction(action); }
 void Node::stopActionByTag(int actionTag) {
   Director::getInstance().getActionManager().removeActionByTag(actionTag, this);
 }
@@ -292,11 +283,6 @@ std::size_t Node::getNumberOfRunningActions() const {
 // --- scheduling ---
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
   scheduler().schedule(std::move(callback), this, interval, Scheduler::kRepeatForever, interval, key);
-}
-
-void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
-                    const std::string& key) {
-  scheduler().schedule(std::move(callback), this, interval, repeat, delay, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {

@@ -1,6 +1,5 @@
 #include "engine/node/Sprite.h"
 
-#include "engine/base/Log.h"
 #include "engine/node/SpriteFrame.h"
 #include "engine/render/Texture.h"
 
@@ -32,12 +31,6 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
   return autoreleased(sprite);
 }
 
-Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-  SpriteFrame* frame = SpriteFrameCache::shared().getSpriteFrameByName(frameName);
-  if (!frame) log(LogLevel::Warning, "sprite", "no sprite frame named '%s'", frameName.c_str());
-  return createWithSpriteFrame(frame);
-}
-
 bool Sprite::init() { return Node::init(); }
 
 bool Sprite::initWithFile(const std::string& file) {
@@ -51,13 +44,6 @@ bool Sprite::initWithFile(const std::string& file) {
 bool Sprite::initWithTexture(Texture* tex) {
   Node::init();
   setTexture(tex);
-  return true;
-}
-
-bool Sprite::initWithTexture(Texture* tex, const Rect& rect) {
-  Node::init();
-  texture = tex;
-  setTextureRect(rect);
   return true;
 }
 
@@ -99,21 +85,11 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
   setContentSize(original);
 }
 
-void Sprite::setSpriteFrame(const std::string& frameName) {
-  SpriteFrame* frame = SpriteFrameCache::shared().getSpriteFrameByName(frameName);
-  if (!frame) {
-    log(LogLevel::Warning, "sprite", "no sprite frame named '%s'", frameName.c_str());
-    return;
-  }
-  setSpriteFrame(frame);
-}
-
 void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t drawnOpacity) {
   if (!texture || textureRect.size.width <= 0 || textureRect.size.height <= 0 || drawnOpacity == 0) return;
   float x0 = frameOffset.x, y0 = frameOffset.y;
   float x1 = x0 + textureRect.size.width, y1 = y0 + textureRect.size.height;
   if (flippedX) std::swap(x0, x1);
-  if (flippedY) std::swap(y0, y1);
   Vec2 corners[4] = {transform.apply({x0, y0}), transform.apply({x1, y0}), transform.apply({x1, y1}),
                      transform.apply({x0, y1})};
   Color4B tint{color.r, color.g, color.b, drawnOpacity};

@@ -10,14 +10,6 @@
 
 namespace engine {
 
-SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect) {
-  auto* frame = new SpriteFrame();
-  frame->texture = texture;
-  frame->rect = rect;
-  frame->originalSize = rect.size;
-  return autoreleased(frame);
-}
-
 SpriteFrameCache& SpriteFrameCache::shared() {
   static SpriteFrameCache cache;
   return cache;
@@ -79,9 +71,6 @@ bool SpriteFrameCache::loadSheet(const std::string& plistFile) {
     auto* frame = new SpriteFrame();
     frame->texture = texture;
     frame->rect = Rect(x, y, w, h);
-    const plist::Value* rotated = entry.count("rotated") ? &entry.at("rotated") : nullptr;
-    if (!rotated && entry.count("textureRotated")) rotated = &entry.at("textureRotated");
-    frame->rotated = rotated && rotated->asBool();
     float ox = 0, oy = 0, sw = w, sh = h;
     plist::parsePair(plist::string(entry, "offset", plist::string(entry, "spriteOffset", "{0,0}")), ox, oy);
     plist::parsePair(plist::string(entry, "sourceSize", plist::string(entry, "spriteSourceSize", "")), sw, sh);

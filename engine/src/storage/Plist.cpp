@@ -61,12 +61,6 @@ std::optional<Value> readValue(const pugi::xml_node& node, int depth) {
 
 }  // namespace
 
-const Value* Value::find(const std::string& key) const {
-  if (kind != Kind::Dict || !dict) return nullptr;
-  auto it = dict->find(key);
-  return it == dict->end() ? nullptr : &it->second;
-}
-
 double Value::asNumber(double fallback) const {
   switch (kind) {
     case Kind::Integer:

@@ -23,7 +23,6 @@ struct Value {
   std::shared_ptr<Dict> dict;    // set for Kind::Dict
   std::shared_ptr<Array> array;  // set for Kind::Array
 
-  const Value* find(const std::string& key) const;
   // A number from a number, a boolean or a numeric string; fallback otherwise.
   double asNumber(double fallback = 0) const;
   bool asBool(bool fallback = false) const;

@@ -60,7 +60,6 @@ int FontLibrary::openCandidate(Candidate& candidate) {
   face->ft = ft;
   face->info.file = candidate.file;
   face->info.index = candidate.index;
-  face->info.family = ft->family_name ? ft->family_name : "";
   float em = static_cast<float>(ft->units_per_EM);
   face->metrics.ascender = static_cast<float>(ft->ascender) / em;
   face->metrics.descender = static_cast<float>(-ft->descender) / em;

@@ -73,7 +73,6 @@ void MoveBy::update(float t) {
 
 // --- ScaleTo / ScaleBy ---
 ScaleTo* ScaleTo::create(float duration, float scale) { return make(new ScaleTo(duration, scale, scale)); }
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return make(new ScaleTo(duration, sx, sy)); }
 void ScaleTo::startWithTarget(Node* node) {
   FiniteTimeAction::startWithTarget(node);
   startX = node->getScaleX();
@@ -108,7 +107,6 @@ double ScaleTo::quietSecondsFrom(double at) const {
 }
 
 ScaleBy* ScaleBy::create(float duration, float factor) { return make(new ScaleBy(duration, factor, factor)); }
-ScaleBy* ScaleBy::create(float duration, float fx, float fy) { return make(new ScaleBy(duration, fx, fy)); }
 void ScaleBy::startWithTarget(Node* node) {
   FiniteTimeAction::startWithTarget(node);
   startX = node->getScaleX();
@@ -270,44 +268,6 @@ void Spawn::stop() {
   FiniteTimeAction::stop();
 }
 
-// --- Repeat ---
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-  times = std::max(1u, times);
-  auto* repeat = new Repeat(action ? action->getDuration() * static_cast<float>(times) : 0);
-  repeat->inner = action;
-  repeat->times = times;
-  return make(repeat);
-}
-
-void Repeat::startWithTarget(Node* node) {
-  FiniteTimeAction::startWithTarget(node);
-  completed = 0;
-  if (inner) inner->startWithTarget(node);
-}
-
-void Repeat::update(float t) {
-  if (!inner || !target) return;
-  Node* owner = target;
-  const double length = inner->getDuration();
-  const double now = static_cast<double>(t) * duration;
-  const unsigned reached = t >= 1.0f || length <= 0 ? times
-                                                    : static_cast<unsigned>(std::floor((now + kEpsilon) / length));
-  while (completed < std::min(reached, times) && target == owner) {
-    inner->update(1.0f);
-    inner->stop();
-    ++completed;
-    if (completed < times && target == owner) inner->startWithTarget(owner);
-  }
-  if (completed < times && target == owner) {
-    inner->update(static_cast<float>((now - completed * length) / length));
-  }
-}
-
-void Repeat::stop() {
-  if (inner && completed < times) inner->stop();
-  FiniteTimeAction::stop();
-}
-
 // --- RepeatForever ---
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
   auto* repeat = new RepeatForever();
@@ -407,10 +367,6 @@ void RemoveSelf::update(float) {
   target->removeFromParent();
 }
 
-Show* Show::create() { return make(new Show()); }
-void Show::update(float) {
-  if (target) target->setVisible(true);
-}
 Hide* Hide::create() { return make(new Hide()); }
 void Hide::update(float) {
   if (target) target->setVisible(false);

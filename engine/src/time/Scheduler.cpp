@@ -126,8 +126,4 @@ double Scheduler::secondsUntilNextDue() const {
   return soonest;
 }
 
-std::size_t Scheduler::timerCount() const {
-  return static_cast<std::size_t>(std::count_if(timers.begin(), timers.end(), [](const auto& t) { return !t->cancelled; }));
-}
-
 }  // namespace engine

@@ -9,16 +9,13 @@ namespace engine {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
-// printf-style; the line gets no trailing newline from the caller.
+// printf-style; the line gets no trailing newline from the caller. Lines below
+// Info are dropped unless STARFALL_LOG=debug is in the environment.
 void log(LogLevel level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Replaces where lines go (nullptr restores standard error). The sink gets the
 // level, the tag and the formatted message.
 using LogSink = std::function<void(LogLevel, const std::string& tag, const std::string& message)>;
 void setLogSink(LogSink sink);
-
-// Lines below this level are dropped (default: Info; Debug lines show with
-// STARFALL_LOG=debug in the environment).
-void setLogLevel(LogLevel minimum);
 
 }  // namespace engine

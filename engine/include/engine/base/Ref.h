@@ -43,7 +43,6 @@ class AutoreleasePool {
   // Releases everything added so far (objects added while draining wait for
   // the next drain). Called by the director at the end of every frame.
   void drain();
-  bool contains(const Ref* object) const;
   std::size_t size() const { return objects.size(); }
 
  private:

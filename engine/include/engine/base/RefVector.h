@@ -28,13 +28,6 @@ class RefVector {
     object->retain();
     items.push_back(object);
   }
-  // Removes the first occurrence; the object is released (and may die).
-  void eraseObject(T* object) {
-    auto it = std::find(items.begin(), items.end(), object);
-    if (it == items.end()) return;
-    items.erase(it);
-    object->release();
-  }
   void erase(std::size_t index) {
     T* object = items[index];
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
@@ -48,7 +41,6 @@ class RefVector {
   bool contains(const T* object) const { return std::find(items.begin(), items.end(), object) != items.end(); }
   T* at(std::size_t i) const { return items.at(i); }
   T* front() const { return items.front(); }
-  T* back() const { return items.back(); }
   std::size_t size() const { return items.size(); }
   bool empty() const { return items.empty(); }
   typename std::vector<T*>::const_iterator begin() const { return items.begin(); }

@@ -39,7 +39,6 @@ class Director {
   // Design units visible on the screen; (640, 960) before a view exists.
   Size getVisibleSize() const;
   Vec2 getVisibleOrigin() const { return Vec2(); }
-  Size getWinSize() const;
 
   void setAnimationInterval(double seconds) { animationInterval = seconds; }
   double getAnimationInterval() const { return animationInterval; }
@@ -70,7 +69,6 @@ class Director {
   bool hasQueuedInput() const { return !inputQueue.empty(); }
   void mainLoop(float dt);
   void drawScene(Renderer& renderer);
-  std::uint64_t getTotalFrames() const { return frames; }
   // Seconds until something is due (a timer, or a slow action's next visible
   // change), 0 when something moves every frame (actions, per-frame updates,
   // a fade, a pending scene switch).

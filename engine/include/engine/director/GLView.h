@@ -17,23 +17,19 @@ enum class ResolutionPolicy { FixedWidth, FixedHeight };
 
 class GLView : public Ref {
  public:
-  // A view of the host's surface size (see setDefaultFrameSize).
+  // A 640 x 960 pixel view.
   static GLView* create(const std::string& viewName);
   static GLView* createWithFrameSize(const std::string& viewName, const Size& framePixels);
-  // The size a host's surface has; views created without a size take it.
-  static void setDefaultFrameSize(const Size& framePixels);
 
   const std::string& getViewName() const { return viewName; }
   // Device pixels.
   const Size& getFrameSize() const { return frameSize; }
-  void setFrameSize(const Size& framePixels);
 
   void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
   const Size& getDesignResolutionSize() const { return designSize; }
   ResolutionPolicy getResolutionPolicy() const { return policy; }
   // Design units visible on the surface (at least the design size).
   const Size& getVisibleSize() const { return visibleSize; }
-  Vec2 getVisibleOrigin() const { return Vec2(); }
   // Device pixels per design unit.
   float getScale() const { return scale; }
 

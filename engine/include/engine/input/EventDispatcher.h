@@ -27,15 +27,11 @@ class Node;
 
 class Touch {
  public:
-  int getId() const { return id; }
   // Design coordinates, y up.
   Vec2 getLocation() const { return location; }
-  Vec2 getStartLocation() const { return startLocation; }
-  // Device pixels in the view, y down (as the screen reports them).
-  Vec2 getLocationInView() const { return locationInView; }
 
   int id = 0;
-  Vec2 location, startLocation, locationInView;
+  Vec2 location;
 };
 
 class Event {
@@ -47,16 +43,14 @@ class Event {
   bool stopped = false;
 };
 
-// Key codes as the engine reports them. The escape key and a phone's back key
-// share code 6.
-enum class KeyCode : int { None = 0, Back = 6, Escape = 6, Enter = 35, Space = 59, Other = 1000 };
+// Key codes as the engine reports them; the escape key comes as Back, like a
+// phone's back key.
+enum class KeyCode : int { None = 0, Back = 6 };
 
 class EventListener : public Ref {
  public:
   void setEnabled(bool value) { enabled = value; }
   bool isEnabled() const { return enabled; }
-  Node* getSceneGraphNode() const { return node; }
-  int getFixedPriority() const { return fixedPriority; }
   bool isRegistered() const { return registered; }
 
  protected:
@@ -74,7 +68,6 @@ class EventListenerTouchOneByOne : public EventListener {
  public:
   static EventListenerTouchOneByOne* create();
   void setSwallowTouches(bool swallow) { swallows = swallow; }
-  bool isSwallowTouches() const { return swallows; }
 
   std::function<bool(Touch*, Event*)> onTouchBegan;
   std::function<void(Touch*, Event*)> onTouchMoved;

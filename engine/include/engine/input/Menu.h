@@ -42,7 +42,6 @@ class MenuItem : public Node {
   // Calls the handler with this item as the sender.
   virtual void activate();
   const std::string& getHandlerName() const { return handler.name; }
-  void setHandler(MenuHandler value) { handler = std::move(value); }
   // True when the world point lies inside the item's content box.
   bool containsWorldPoint(const Vec2& point) const;
 
@@ -83,7 +82,6 @@ class MenuItemImage : public MenuItemSprite {
 class MenuItemLabel : public MenuItem {
  public:
   static MenuItemLabel* create(Node* label, MenuHandler handler);
-  Node* getLabel() const { return label; }
   void selected() override;
   void unselected() override;
  protected:

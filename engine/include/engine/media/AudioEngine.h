@@ -50,7 +50,6 @@ class NullAudioEngine : public AudioEngine {
     float pitch = 1;
     float pan = 0;
     float gain = 1;
-    unsigned handle = 0;
   };
 
   void preloadEffect(const std::string& path) override;

@@ -87,7 +87,6 @@ class ParticleSystem : public Node {
 
   // Off by default.
   void setAutoRemoveOnFinish(bool autoRemove) { autoRemoveOnFinish = autoRemove; }
-  bool isAutoRemoveOnFinish() const { return autoRemoveOnFinish; }
   // True while emitting (live particles may outlast it).
   bool isActive() const { return active; }
   std::size_t getParticleCount() const { return particles.size(); }

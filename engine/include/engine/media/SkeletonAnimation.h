@@ -44,12 +44,10 @@ class SkeletonAnimation : public Node {
   // played. false (with a log line) for an unknown name or a negative track.
   bool setAnimation(int trackIndex, const std::string& name, bool loop);
   void clearTrack(int trackIndex);
-  void clearTracks();
   // "" when the track plays nothing.
   std::string getCurrentAnimationName(int trackIndex) const;
   // Seconds; 0 for an unknown animation.
   float getAnimationDuration(const std::string& name) const;
-  bool hasAnimation(const std::string& name) const;
   // True when loading failed: the node is empty.
   bool isEmpty() const { return !data; }
 

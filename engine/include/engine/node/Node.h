@@ -28,7 +28,6 @@
 namespace engine {
 
 class Action;
-class EventDispatcher;
 class Renderer;
 class Scheduler;
 
@@ -50,7 +49,6 @@ class Node : public Ref {
   void removeAllChildren();
   void removeAllChildrenWithCleanup(bool cleanup);
   Node* getChildByTag(int tag) const;
-  Node* getChildByName(const std::string& name) const;
   // Children in drawing order (z-order, then order of adding).
   const std::vector<Node*>& getChildren();
   std::size_t getChildrenCount() const { return children.size(); }
@@ -64,8 +62,6 @@ class Node : public Ref {
   const Vec2& getPosition() const { return position; }
   float getPositionX() const { return position.x; }
   float getPositionY() const { return position.y; }
-  void setPositionX(float x) { setPosition(Vec2(x, position.y)); }
-  void setPositionY(float y) { setPosition(Vec2(position.x, y)); }
   virtual void setAnchorPoint(const Vec2& anchor);
   const Vec2& getAnchorPoint() const { return anchorPoint; }
   void setScale(float scale) { setScaleX(scale); setScaleY(scale); }
@@ -95,7 +91,6 @@ class Node : public Ref {
   virtual void setColor(const Color3B& value) { color = value; }
   const Color3B& getColor() const { return color; }
   void setIgnoreAnchorPointForPosition(bool ignore);
-  bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition; }
 
   // --- transforms ---
   Affine getNodeToParentTransform() const;
@@ -119,16 +114,12 @@ class Node : public Ref {
   // Starts an action on this node (retained until it finishes or is stopped).
   Action* runAction(Action* action);
   void stopAllActions();
-  void stopAction(Action* action);
   void stopActionByTag(int tag);
   std::size_t getNumberOfRunningActions() const;
 
   // --- scheduling --- (keys are per node; scheduling a key again replaces it)
   // Every interval seconds, first call one interval from now.
   void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-  // repeat is the number of calls after the first (kRepeatForever for no end).
-  void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
-                const std::string& key);
   void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
   void unschedule(const std::string& key);
   void unscheduleAllCallbacks();
@@ -149,12 +140,10 @@ class Node : public Ref {
   static std::uint64_t getVisualRevision() { return visualRevision; }
   static void markVisualChange() { ++visualRevision; }
 
-  static constexpr unsigned kRepeatForever = 0xffffffffu;
   static constexpr int kInvalidTag = -1;
 
  protected:
   Node();
-  EventDispatcher& eventDispatcher() const;
   Scheduler& scheduler() const;
   void sortChildrenIfNeeded();
 

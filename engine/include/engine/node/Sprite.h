@@ -20,12 +20,10 @@ class Sprite : public Node {
   static Sprite* create(const std::string& file);
   static Sprite* createWithTexture(Texture* texture);
   static Sprite* createWithSpriteFrame(SpriteFrame* frame);
-  static Sprite* createWithSpriteFrameName(const std::string& frameName);
 
   bool init() override;
   virtual bool initWithFile(const std::string& file);
   bool initWithTexture(Texture* texture);
-  bool initWithTexture(Texture* texture, const Rect& rect);
   bool initWithSpriteFrame(SpriteFrame* frame);
 
   // Shows another picture by file name. The sprite takes the new picture's
@@ -37,9 +35,7 @@ class Sprite : public Node {
   void setTextureRect(const Rect& rect);
   const Rect& getTextureRect() const { return textureRect; }
   void setSpriteFrame(SpriteFrame* frame);
-  void setSpriteFrame(const std::string& frameName);
   void setFlippedX(bool flipped) { flippedX = flipped; }
-  void setFlippedY(bool flipped) { flippedY = flipped; }
   void setBlendMode(BlendMode mode) { blend = mode; }
 
   void draw(Renderer& renderer, const Affine& transform, std::uint8_t drawnOpacity) override;
@@ -49,7 +45,7 @@ class Sprite : public Node {
   RefPtr<Texture> texture;
   Rect textureRect;
   Vec2 frameOffset;  // where the (trimmed) rect sits inside the content box
-  bool flippedX = false, flippedY = false;
+  bool flippedX = false;
   BlendMode blend = BlendMode::Alpha;
 };
 

@@ -16,15 +16,12 @@ class Texture;
 
 class SpriteFrame : public Ref {
  public:
-  // rect in texture pixels (origin top-left of the picture, as sheets store it).
-  static SpriteFrame* create(Texture* texture, const Rect& rect);
   Texture* getTexture() const { return texture.get(); }
   const Rect& getRect() const { return rect; }
   // The untrimmed size the frame stands for, and the trimmed rect's offset
   // from its centre (both in pixels, y up).
   const Size& getOriginalSize() const { return originalSize; }
   const Vec2& getOffset() const { return offset; }
-  bool isRotated() const { return rotated; }
 
  private:
   friend class SpriteFrameCache;
@@ -33,7 +30,6 @@ class SpriteFrame : public Ref {
   Rect rect;
   Size originalSize;
   Vec2 offset;
-  bool rotated = false;
 };
 
 // Frames by name, loaded from plist sprite sheets.
@@ -60,7 +56,6 @@ class Animation : public Ref {
  public:
   static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit);
   const RefVector<SpriteFrame>& getFrames() const { return frames; }
-  float getDelayPerUnit() const { return delay; }
   float getDuration() const { return delay * static_cast<float>(frames.size()); }
 
  private:

@@ -24,7 +24,6 @@ class Texture : public Ref {
   const std::string& path() const { return filePath; }  // "" for in-memory textures
   int width() const { return pixelWidth; }
   int height() const { return pixelHeight; }
-  Size contentSize() const { return Size(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)); }
 
   // The pixels, decoded on first use (again after dropPixels()); nullptr when
   // they cannot be decoded.

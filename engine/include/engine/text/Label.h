@@ -39,11 +39,9 @@ class Label : public Node {
   void enableOutline(const Color4B& color, int width);
   // width 0 = no wrapping; height 0 = as tall as the text.
   void setDimensions(float width, float height);
-  Size getDimensions() const { return style.dimensions; }
   void setAlignment(TextHAlignment hAlign);
   void setAlignment(TextHAlignment hAlign, TextVAlignment vAlign);
   TextHAlignment getHorizontalAlignment() const { return style.hAlign; }
-  TextVAlignment getVerticalAlignment() const { return style.vAlign; }
   void setSystemFontName(const std::string& fontName);
   const std::string& getSystemFontName() const { return style.fontName; }
   void setSystemFontSize(float fontSize);

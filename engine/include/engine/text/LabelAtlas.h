@@ -36,7 +36,6 @@ class LabelAtlas : public Node {
   // the text shows; nothing when the character has no cell or there is no
   // picture.
   std::optional<Rect> getGlyphRect(std::size_t index) const;
-  Texture* getTexture() const { return texture.get(); }
 
   void draw(Renderer& renderer, const Affine& transform, std::uint8_t drawnOpacity) override;
 

@@ -66,7 +66,6 @@ struct TextLayout {
 struct FontFaceInfo {
   std::string file;
   int index = 0;  // face inside a collection file (.ttc)
-  std::string family;
 };
 
 // Lays the text out. Never fails: without usable fonts the glyphs have no size.

@@ -35,7 +35,6 @@ class Action : public Ref {
   // pulse instead of repainting it every frame; the state at each frame is
   // the same, as actions follow the clock. 0, the default: every frame.
   virtual double quietSeconds() const { return 0; }
-  Node* getTarget() const { return target; }
   void setTag(int value) { tag = value; }
   int getTag() const { return tag; }
 
@@ -90,7 +89,6 @@ class MoveBy : public FiniteTimeAction {
 class ScaleTo : public FiniteTimeAction {
  public:
   static ScaleTo* create(float duration, float scale);
-  static ScaleTo* create(float duration, float sx, float sy);
   void startWithTarget(Node* target) override;
   void update(float t) override;
   double quietSecondsFrom(double at) const override;
@@ -103,7 +101,6 @@ class ScaleTo : public FiniteTimeAction {
 class ScaleBy : public FiniteTimeAction {
  public:
   static ScaleBy* create(float duration, float factor);
-  static ScaleBy* create(float duration, float fx, float fy);
   void startWithTarget(Node* target) override;
   void update(float t) override;
  private:
@@ -204,19 +201,6 @@ class Spawn : public FiniteTimeAction {
   std::vector<bool> finished;
 };
 
-class Repeat : public FiniteTimeAction {
- public:
-  static Repeat* create(FiniteTimeAction* action, unsigned times);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-  void stop() override;
- private:
-  Repeat(float d) : FiniteTimeAction(d) {}
-  RefPtr<FiniteTimeAction> inner;
-  unsigned times = 1;
-  unsigned completed = 0;
-};
-
 class RepeatForever : public Action {
  public:
   static RepeatForever* create(FiniteTimeAction* action);
@@ -279,14 +263,6 @@ class RemoveSelf : public FiniteTimeAction {
  private:
   RemoveSelf() : FiniteTimeAction(0) {}
   bool done = false;
-};
-
-class Show : public FiniteTimeAction {
- public:
-  static Show* create();
-  void update(float t) override;
- private:
-  Show() : FiniteTimeAction(0) {}
 };
 
 class Hide : public FiniteTimeAction {

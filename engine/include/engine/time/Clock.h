@@ -27,7 +27,6 @@ class Clock {
   // passes after this call.
   void fixWallClock(std::int64_t epochSeconds);
   void releaseWallClock() { fixed = false; }
-  bool isWallClockFixed() const { return fixed; }
 
   // Wall-clock time in microseconds since the epoch.
   std::int64_t wallMicros() const;

@@ -46,7 +46,6 @@ class Scheduler {
   // per-frame update is registered; infinity when nothing waits. The desktop
   // loop sleeps this long when nothing else moves.
   double secondsUntilNextDue() const;
-  std::size_t timerCount() const;
 
  private:
   struct Timer {

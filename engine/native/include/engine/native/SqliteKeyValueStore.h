@@ -49,7 +49,6 @@ class SqliteKeyValueStore : public KeyValueStore {
   explicit SqliteKeyValueStore(std::string dataDirectory);
   ~SqliteKeyValueStore() override;
 
-  const std::string& dataDirectory() const { return directory; }
   // Full path of the database file.
   std::string databasePath() const;
 

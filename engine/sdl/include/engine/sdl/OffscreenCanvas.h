@@ -35,8 +35,6 @@ class OffscreenCanvas {
   // The picture as straight RGBA, fully opaque, as a window shows it.
   Image readPixels() const;
 
-  int width() const;
-  int height() const;
   SdlRenderer& renderer() { return *drawer; }
 
  private:

@@ -49,7 +49,6 @@ class SdlAudioEngine final : public AudioEngine {
   static void setInBackgroundOfLiveEngine(bool background);
 
   enum class State { Waiting, Playing, Silent };
-  State state() const { return deviceState; }
 
   void preloadEffect(const std::string& path) override;
   void playBackgroundMusic(const std::string& path, bool loop) override;
