@@ -12,7 +12,7 @@ std::string fileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-[[maybe_unused]] const bool registered = addDumpSection("audio", [](Json& dump) {
+[[maybe_unused]] const bool registered = addDumpSection([](Json& dump) {
   if (!installed) return;
   dump["effects"] = installed->takeEffects();
   dump["music"] = installed->music() && installed->isBackgroundMusicPlaying() ? Json(*installed->music()) : Json();

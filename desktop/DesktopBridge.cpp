@@ -55,7 +55,7 @@ void keepForDump(std::vector<std::string>& held, std::string item) {
   }
 }
 
-[[maybe_unused]] const bool registered = addDumpSection("bridge", [](Json& dump) {
+[[maybe_unused]] const bool registered = addDumpSection([](Json& dump) {
   dump["events"] = takeEvents();
   dump["toasts"] = takeToasts();
 });

@@ -16,13 +16,8 @@
 namespace desktop {
 namespace {
 
-struct Section {
-  std::string name;
-  std::function<void(Json&)> fill;
-};
-
-std::vector<Section>& sections() {
-  static std::vector<Section> list;
+std::vector<std::function<void(Json&)>>& sections() {
+  static std::vector<std::function<void(Json&)>> list;
   return list;
 }
 
@@ -92,15 +87,15 @@ bool expectingDumps = true;
 void setDumpsExpected(bool expected) { expectingDumps = expected; }
 bool dumpsExpected() { return expectingDumps; }
 
-bool addDumpSection(const std::string& name, std::function<void(Json&)> fill) {
-  sections().push_back({name, std::move(fill)});
+bool addDumpSection(std::function<void(Json&)> fill) {
+  sections().push_back(std::move(fill));
   return true;
 }
 
 std::string dumpLine() {
   Json dump = Json::object();
   addCoreFields(dump);
-  for (const Section& section : sections()) section.fill(dump);
+  for (const auto& fill : sections()) fill(dump);
   return dump.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -15,8 +15,8 @@ using Json = nlohmann::ordered_json;
 
 // A section's fields are merged into the dump in the order sections were
 // registered. Sections register themselves at start-up:
-//   static const bool registered = desktop::addDumpSection("run", [] { ... });
-bool addDumpSection(const std::string& name, std::function<void(Json& dump)> fill);
+//   static const bool registered = desktop::addDumpSection([](Json& dump) { ... });
+bool addDumpSection(std::function<void(Json& dump)> fill);
 
 // Whether a dump may still come (default yes: a script or a host's test hook
 // may ask for one). What sections report as "since the previous dump"

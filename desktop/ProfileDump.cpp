@@ -45,7 +45,7 @@ Json storedSoundSwitch() {
   return *stored;
 }
 
-[[maybe_unused]] const bool storeRegistered = addDumpSection("store", [](Json& dump) {
+[[maybe_unused]] const bool storeRegistered = addDumpSection([](Json& dump) {
   Json store = Json::object();
   for (const ProfileEntry& entry : profileEntries) store[entry.name] = storedEntry(entry);
   store["Sound"] = storedSoundSwitch();

@@ -65,7 +65,7 @@ Json runOf(const GameRunScene& game) {
   return run;
 }
 
-[[maybe_unused]] const bool runRegistered = addDumpSection("run", [](Json& dump) {
+[[maybe_unused]] const bool runRegistered = addDumpSection([](Json& dump) {
   GameRunScene* game = runningGame();
   dump["run"] = game ? runOf(*game) : Json(nullptr);
 });

@@ -31,7 +31,7 @@ std::vector<T> taken(std::vector<T>& list) {
   return out;
 }
 
-[[maybe_unused]] const bool registered = desktop::addDumpSection("bridge", [](desktop::Json& dump) {
+[[maybe_unused]] const bool registered = desktop::addDumpSection([](desktop::Json& dump) {
   dump["events"] = taken(state().events);
   dump["toasts"] = taken(state().toasts);
 });

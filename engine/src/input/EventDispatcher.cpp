@@ -106,7 +106,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners() {
   std::vector<EventListener*> before, graph, after;
   for (auto& entry : listeners) {
     EventListener* listener = entry.get();
-    if (listener->removed || !listener->enabled) continue;
+    if (listener->removed) continue;
     if (listener->node) {
       if (!listener->node->isRunning() || !drawOrder.count(listener->node)) continue;
       graph.push_back(listener);
@@ -147,7 +147,7 @@ void EventDispatcher::dispatchTouchBegan(Touch& touch) {
     RefPtr<Node> keepNode(listener->node);
     bool claimed = listener->onTouchBegan(&touch, &event);
     if (claimed && !listener->removed) listener->claimedTouches.push_back(touch.id);
-    if ((claimed && listener->swallows) || event.isStopped()) break;
+    if (claimed && listener->swallows) break;
   }
   --dispatching;
   if (!dispatching) compact();
@@ -175,7 +175,6 @@ void EventDispatcher::dispatchClaimed(std::vector<RefPtr<EventListener>>& all, T
         if (listener->onTouchCancelled) listener->onTouchCancelled(&touch, &event);
         break;
     }
-    if (event.isStopped()) break;
   }
 }
 
@@ -210,7 +209,6 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     RefPtr<Node> keepNode(listener->node);
     auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
     if (callback) callback(code, &event);
-    if (event.isStopped()) break;
   }
   --dispatching;
   if (!dispatching) compact();

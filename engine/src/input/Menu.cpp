@@ -16,7 +16,7 @@ void MenuItem::selected() { pressed = true; }
 void MenuItem::unselected() { pressed = false; }
 
 void MenuItem::activate() {
-  if (!enabled || !handler.call) return;
+  if (!handler.call) return;
   RefPtr<MenuItem> keep(this);
   handler.call(this);
 }
@@ -153,13 +153,13 @@ MenuItem* Menu::itemAt(const Vec2& worldPoint) {
   const auto& items = getChildren();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     auto* item = dynamic_cast<MenuItem*>(*it);
-    if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint)) return item;
+    if (item && item->isVisible() && item->containsWorldPoint(worldPoint)) return item;
   }
   return nullptr;
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
-  if (!enabled || tracked || !isVisibleOnScreen()) return false;
+  if (tracked || !isVisibleOnScreen()) return false;
   MenuItem* item = itemAt(touch->getLocation());
   if (!item) return false;
   tracked = item;

@@ -25,12 +25,6 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
   return autoreleased(sprite);
 }
 
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-  auto* sprite = new Sprite();
-  sprite->initWithSpriteFrame(frame);
-  return autoreleased(sprite);
-}
-
 bool Sprite::init() { return Node::init(); }
 
 bool Sprite::initWithFile(const std::string& file) {
@@ -44,12 +38,6 @@ bool Sprite::initWithFile(const std::string& file) {
 bool Sprite::initWithTexture(Texture* tex) {
   Node::init();
   setTexture(tex);
-  return true;
-}
-
-bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
-  Node::init();
-  setSpriteFrame(frame);
   return true;
 }
 

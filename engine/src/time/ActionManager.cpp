@@ -13,16 +13,6 @@ void ActionManager::addAction(Action* action, Node* target) {
   action->startWithTarget(target);
 }
 
-void ActionManager::removeAction(Action* action) {
-  for (auto& entry : entries) {
-    if (!entry.removed && entry.action.get() == action) {
-      entry.removed = true;
-      entry.action->stop();
-    }
-  }
-  if (!updating) compact();
-}
-
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
   for (auto& entry : entries) {
     if (!entry.removed && entry.target == target) {

@@ -26,7 +26,6 @@ class GLView : public Ref {
   const Size& getFrameSize() const { return frameSize; }
 
   void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-  const Size& getDesignResolutionSize() const { return designSize; }
   ResolutionPolicy getResolutionPolicy() const { return policy; }
   // Design units visible on the surface (at least the design size).
   const Size& getVisibleSize() const { return visibleSize; }

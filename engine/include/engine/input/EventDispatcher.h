@@ -34,14 +34,8 @@ class Touch {
   Vec2 location;
 };
 
-class Event {
- public:
-  // Stops the event from reaching listeners after the current one.
-  void stopPropagation() { stopped = true; }
-  bool isStopped() const { return stopped; }
- private:
-  bool stopped = false;
-};
+// Handed to a listener's callback beside the touch or key; it holds no state.
+class Event {};
 
 // Key codes as the engine reports them; the escape key comes as Back, like a
 // phone's back key.
@@ -49,8 +43,6 @@ enum class KeyCode : int { None = 0, Back = 6 };
 
 class EventListener : public Ref {
  public:
-  void setEnabled(bool value) { enabled = value; }
-  bool isEnabled() const { return enabled; }
   bool isRegistered() const { return registered; }
 
  protected:
@@ -58,7 +50,6 @@ class EventListener : public Ref {
   EventListener() = default;
   Node* node = nullptr;  // scene-graph listeners; not retained
   int fixedPriority = 0;
-  bool enabled = true;
   bool registered = false;
   bool removed = false;
   std::uint64_t registrationOrder = 0;
@@ -98,7 +89,6 @@ class EventDispatcher {
   void removeEventListenersForTarget(const Node* node);
   void removeAllEventListeners();
   void setEnabled(bool value) { enabled = value; }
-  bool isEnabled() const { return enabled; }
 
   void dispatchTouchBegan(Touch& touch);
   void dispatchTouchMoved(Touch& touch);

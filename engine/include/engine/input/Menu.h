@@ -1,7 +1,7 @@
 #pragma once
 // Buttons. A menu holds menu items and owns one touch listener at its
 // scene-graph place:
-// - a touch that starts on a visible, enabled item is claimed and swallowed;
+// - a touch that starts on a visible item is claimed and swallowed;
 //   any other touch passes on to whoever is below;
 // - where items overlap, the one added last (or with the higher z-order) wins;
 // - the item is selected on touch-began and activated on touch-ended if the
@@ -34,8 +34,6 @@ struct MenuHandler {
 
 class MenuItem : public Node {
  public:
-  void setEnabled(bool value) { enabled = value; }
-  bool isEnabled() const { return enabled; }
   bool isSelected() const { return pressed; }
   virtual void selected();
   virtual void unselected();
@@ -48,7 +46,6 @@ class MenuItem : public Node {
  protected:
   MenuItem() { anchorPoint = Vec2(0.5f, 0.5f); }
   MenuHandler handler;
-  bool enabled = true;
   bool pressed = false;
 };
 
@@ -95,8 +92,6 @@ class Menu : public Layer {
   static Menu* create();
   bool init() override;
   void onEnter() override;
-  void setEnabled(bool value) { enabled = value; }
-  bool isEnabled() const { return enabled; }
   // The item under a world point, as a touch there would pick it.
   MenuItem* itemAt(const Vec2& worldPoint);
 
@@ -109,7 +104,6 @@ class Menu : public Layer {
 
   RefPtr<EventListenerTouchOneByOne> listener;
   RefPtr<MenuItem> tracked;
-  bool enabled = true;
 };
 
 }  // namespace engine

@@ -19,12 +19,10 @@ class Sprite : public Node {
   static Sprite* create();
   static Sprite* create(const std::string& file);
   static Sprite* createWithTexture(Texture* texture);
-  static Sprite* createWithSpriteFrame(SpriteFrame* frame);
 
   bool init() override;
   virtual bool initWithFile(const std::string& file);
   bool initWithTexture(Texture* texture);
-  bool initWithSpriteFrame(SpriteFrame* frame);
 
   // Shows another picture by file name. The sprite takes the new picture's
   // full size; position, anchor and scale stay. A missing file leaves the

@@ -17,7 +17,6 @@ class Node;
 class ActionManager {
  public:
   void addAction(Action* action, Node* target);
-  void removeAction(Action* action);
   void removeAllActionsFromTarget(const Node* target);
   void removeActionByTag(int tag, const Node* target);
   std::size_t numberOfRunningActionsInTarget(const Node* target) const;
