@@ -1,8 +1,11 @@
 #include "menu/DialogLayer.h"
 
+#include <algorithm>
+
 #include "engine/director/Director.h"
 #include "engine/input/Menu.h"
 #include "engine/node/Sprite.h"
+#include "engine/text/Label.h"
 #include "menu/DialogMaskLayer.h"
 
 DialogLayer::~DialogLayer() { removeAllChildrenWithCleanup(true); }
@@ -12,6 +15,22 @@ bool DialogLayer::init() {
   addChild(DialogMaskLayer::create(), kMaskZ);
   addContent();
   return true;
+}
+
+engine::Label* DialogLayer::panelText(const std::string& text, const std::string& font, float fontSize,
+                                      float width) {
+  auto* label =
+      engine::Label::createWithSystemFont(text, font, fontSize, engine::Size(), engine::TextHAlignment::Center);
+  float smallest = fontSize * kSmallestTextScale;
+  float size = fontSize;
+  // Unhinted text widens in proportion to its size, so one step lands on the
+  // fitting size; the others only absorb rounding.
+  for (int step = 0; step < 4 && label->getContentSize().width > width && size > smallest; ++step) {
+    size = std::max(smallest, size * width / label->getContentSize().width * 0.999f);
+    label->setSystemFontSize(size);
+  }
+  label->setDimensions(width, 0);
+  return label;
 }
 
 engine::Sprite* DialogLayer::addPanel(const char* picture, engine::Vec2 offset) {

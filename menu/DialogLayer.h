@@ -5,10 +5,12 @@
 // its children's actions and timers with it.
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/node/Scene.h"
 
 namespace engine {
+class Label;
 class Menu;
 class MenuItem;
 class Sprite;
@@ -19,6 +21,14 @@ class DialogLayer : public engine::Layer {
   ~DialogLayer() override;
   // The mask, then addContent.
   bool init() override;
+
+  // Text that has to stay on a stretch of a panel `width` wide (> 0), centred
+  // in a box that wide: at fontSize when it fits on one line, else at the size
+  // that just fits, and below kSmallestTextScale of fontSize at that smallest
+  // size, wrapped inside the box. Fonts differ from machine to machine, so a
+  // size that fits here may not fit there.
+  static engine::Label* panelText(const std::string& text, const std::string& font, float fontSize, float width);
+  static constexpr float kSmallestTextScale = 0.75f;
 
  protected:
   static constexpr int kMaskZ = 0;

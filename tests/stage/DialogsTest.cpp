@@ -1,9 +1,14 @@
 // Dialogs over the run scene: no touch gets past them to the board or the
-// HUD, the back key still opens a pause dialog every time, and the game goes
-// on beneath them.
+// HUD, the back key still opens a pause dialog every time, the game goes on
+// beneath them, and the continue dialog's price line sits on its ribbon.
+
+#include <functional>
 
 #include "engine/RecordingRenderer.h"
+#include "engine/text/Label.h"
+#include "engine/text/TextLayout.h"
 #include "menu/DialogMaskLayer.h"
+#include "stage/BackLayer.h"
 #include "stage/GuoguanLayer.h"
 #include "stage/PauseLayer.h"
 #include "stage/RunSceneFixture.h"
@@ -133,6 +138,62 @@ TEST_F(DialogsTest, LeavingFromPauseKeepsTheSavedGame) {
   EXPECT_EQ(profile->getPointScore(), 5060u);
   advance(1.1);
   EXPECT_NE(dynamic_cast<GameRunScene*>(scene()->getChildren().front()), game);
+}
+
+TEST_F(DialogsTest, TheContinuePriceLineSitsOnItsRibbonBetweenTheEndStars) {
+  // dialog_bg.png draws the ribbon across y 280 (from the bottom, of 556) with
+  // a star of radius 9 at x 26 and at x 374 (of 400).
+  struct Screen {
+    float width, height;
+  };
+  for (Screen screen : {Screen{640, 960}, Screen{768, 1024}, Screen{1080, 2340}}) {
+    SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
+    useScreen(screen.width, screen.height);
+    GameRunScene* game = gameWithBoard(kPair);
+    game->gameOver();
+    BackLayer* dialog = nullptr;
+    for (engine::Node* child : game->getChildren()) {
+      if (auto* found = dynamic_cast<BackLayer*>(child)) dialog = found;
+    }
+    ASSERT_TRUE(dialog);
+    engine::Sprite* panel = nullptr;
+    engine::Label* price = nullptr;
+    std::function<void(engine::Node*)> look = [&](engine::Node* node) {
+      for (engine::Node* child : node->getChildren()) {
+        if (!panel) panel = dynamic_cast<engine::Sprite*>(child);
+        if (auto* label = dynamic_cast<engine::Label*>(child)) price = label;
+        look(child);
+      }
+    };
+    look(dialog);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->getString(), "花费15星钻即可继续通关");
+
+    engine::Rect area = panel->getWorldBoundingBox();
+    float unitX = area.size.width / panel->getContentSize().width;
+    float unitY = area.size.height / panel->getContentSize().height;
+    engine::Rect box = price->getWorldBoundingBox();
+    EXPECT_GE(box.origin.x, area.origin.x + (26 + 9) * unitX) << "clear of the left star";
+    EXPECT_LE(box.origin.x + box.size.width, area.origin.x + (374 - 9) * unitX) << "clear of the right star";
+    EXPECT_NEAR(box.origin.x + box.size.width / 2, area.origin.x + area.size.width / 2, 0.01) << "centred";
+    EXPECT_NEAR(box.origin.y + box.size.height / 2, area.origin.y + 280 * unitY, 0.01) << "on the ribbon";
+
+    engine::Affine drawn = price->getNodeToWorldTransform();
+    EXPECT_FLOAT_EQ(drawn.a, drawn.d) << "glyphs as high as they are wide, though the panel is drawn 0.8 high";
+    // At three quarters of 32 the line is some 250 wide in any font whose
+    // Chinese glyphs are an em wide: it always fits on one line.
+    EXPECT_EQ(price->getLineCount(), 1u);
+    // Text is as high as its size: a line drawn smaller than written fills the box.
+    engine::TextStyle written;
+    written.fontName = "Arial";
+    written.fontSize = 32;
+    engine::Size natural = engine::layoutText(price->getString(), written).size;
+    float share = price->getContentSize().height / natural.height;
+    if (share < 0.999f) {
+      EXPECT_GT(natural.width * share, price->getContentSize().width * 0.99f) << "no smaller than fits";
+    }
+  }
 }
 
 }  // namespace
