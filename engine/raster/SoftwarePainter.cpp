@@ -423,10 +423,6 @@ Gradient gradientOf(const Corner& p0, const Corner& p1, const Corner& p2, float 
   return g;
 }
 
-// Where the edge from a to b (a above b) crosses the row centre yc; the same
-// arithmetic for both triangles that share the edge.
-inline float edgeAt(const Corner& a, const Corner& b, float yc) { return a.x + (yc - a.y) * ((b.x - a.x) / (b.y - a.y)); }
-
 inline std::uint8_t channel(float value) {
   float rounded = value + 0.5f;
   if (!(rounded > 0)) return 0;  // also NaN
