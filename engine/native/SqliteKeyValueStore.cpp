@@ -1,7 +1,6 @@
 #include "engine/native/SqliteKeyValueStore.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "media/SkeletonData.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 

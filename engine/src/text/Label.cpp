@@ -1,7 +1,6 @@
 #include "engine/text/Label.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

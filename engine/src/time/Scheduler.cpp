@@ -1,6 +1,7 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/node/Node.h"
 

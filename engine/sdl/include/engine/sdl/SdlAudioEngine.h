@@ -17,7 +17,6 @@
 //   for it stay silent.
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
