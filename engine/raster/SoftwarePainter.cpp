@@ -224,6 +224,59 @@ struct ColumnGroups {
 };
 #endif
 
+#if defined(__SSE2__)
+// Four pixels a step while four are left: fetch(i) gives the texels of
+// pixels i to i + 3. Returns the pixels done.
+template <Blend kBlend, bool kTinted, class Fetch>
+inline int blendFours(std::uint32_t* dst, int count, const TintFactors& tint, Fetch fetch) {
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBlack));
+  int done = 0;
+  for (; done + 4 <= count; done += 4) {
+    __m128i s = fetch(done);
+    auto* out = reinterpret_cast<__m128i*>(dst + done);
+    if constexpr (kBlend == Blend::Copy && !kTinted) {
+      _mm_storeu_si128(out, s);
+      continue;
+    }
+    if constexpr (kTinted) s = tinted4(s, tint.lanes);
+    // Clear texels (a picture's margins) leave the pixels, opaque ones
+    // (its inside) replace them, as the blends would, without the arithmetic.
+    if constexpr (kBlend != Blend::Copy) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;
+    }
+    if constexpr (kBlend == Blend::Alpha) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+        _mm_storeu_si128(out, s);
+        continue;
+      }
+      _mm_storeu_si128(out, over4(_mm_loadu_si128(out), s));
+    } else if constexpr (kBlend == Blend::Additive) {
+      _mm_storeu_si128(out, add4(_mm_loadu_si128(out), s));
+    } else {
+      _mm_storeu_si128(out, _mm_or_si128(s, opaque));
+    }
+  }
+  return done;
+}
+
+template <class Fetch>
+inline int blendFours(std::uint32_t* dst, int count, Blend blend, bool plainTint, const TintFactors& tint, Fetch fetch) {
+  switch (blend) {
+    case Blend::Copy:
+      return plainTint ? blendFours<Blend::Copy, false>(dst, count, tint, fetch)
+                       : blendFours<Blend::Copy, true>(dst, count, tint, fetch);
+    case Blend::Alpha:
+      return plainTint ? blendFours<Blend::Alpha, false>(dst, count, tint, fetch)
+                       : blendFours<Blend::Alpha, true>(dst, count, tint, fetch);
+    case Blend::Additive:
+      return plainTint ? blendFours<Blend::Additive, false>(dst, count, tint, fetch)
+                       : blendFours<Blend::Additive, true>(dst, count, tint, fetch);
+    case Blend::Premultiplied: break;
+  }
+  return 0;
+}
+#endif
+
 // One row of a span: src(i) gives the i-th source texel (premultiplied).
 // contiguous: the texels sit side by side from contiguous[0] (an unscaled row).
 // groups, on WebAssembly: how to fetch four texels of row at once.
@@ -234,43 +287,27 @@ inline void blendRow(std::uint32_t* dst, int count, Blend blend, const Tint& pla
   const TintFactors tint(plain);
   int done = 0;
 #if defined(__SSE2__)
-  bool simd = blend == Blend::Alpha || blend == Blend::Additive || (blend == Blend::Copy && !plainTint);
+  auto gathered = [&src](int i) {
+    return _mm_set_epi32(static_cast<int>(src(i + 3)), static_cast<int>(src(i + 2)), static_cast<int>(src(i + 1)),
+                         static_cast<int>(src(i)));
+  };
+  // A plain copy of texels side by side is the callers' memcpy; one of
+  // texels fetched one by one gains nothing from going four at a time.
+  bool plainCopy = blend == Blend::Copy && plainTint;
 #if defined(__wasm_simd128__)
-  const auto* grouped = static_cast<const ColumnGroups*>(groups);
-  simd = simd || (grouped && blend == Blend::Copy);
+  if (const auto* grouped = static_cast<const ColumnGroups*>(groups)) {
+    done = blendFours(dst, count, blend, plainTint, tint, [grouped, row, &gathered](int i) {
+      int first = grouped->first[static_cast<std::size_t>(i / 4)];
+      return first >= 0 ? wasm_i8x16_swizzle(wasm_v128_load(row + first), grouped->shuffle[static_cast<std::size_t>(i / 4)])
+                        : gathered(i);
+    });
+  } else
 #endif
-  if (simd) {
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBlack));
-    for (; done + 4 <= count; done += 4) {
-      __m128i s;
-#if defined(__wasm_simd128__)
-      int first = grouped ? grouped->first[static_cast<std::size_t>(done / 4)] : -1;
-      if (first >= 0) {
-        s = wasm_i8x16_swizzle(wasm_v128_load(row + first), grouped->shuffle[static_cast<std::size_t>(done / 4)]);
-      } else
-#endif
-      {
-        s = contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(contiguous + done))
-                       : _mm_set_epi32(static_cast<int>(src(done + 3)), static_cast<int>(src(done + 2)),
-                                       static_cast<int>(src(done + 1)), static_cast<int>(src(done)));
-      }
-      if (blend == Blend::Copy && plainTint) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + done), s);
-        continue;
-      }
-      if (!plainTint) s = tinted4(s, tint.lanes);
-      auto* out = reinterpret_cast<__m128i*>(dst + done);
-      // Clear texels (a picture's margins) leave the pixels, opaque ones
-      // (its inside) replace them, as the blends would, without the arithmetic.
-      if (blend != Blend::Copy && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;
-      if (blend == Blend::Alpha && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
-        _mm_storeu_si128(out, s);
-        continue;
-      }
-      __m128i d = _mm_loadu_si128(out);
-      __m128i result = blend == Blend::Alpha ? over4(d, s) : blend == Blend::Additive ? add4(d, s) : _mm_or_si128(s, opaque);
-      _mm_storeu_si128(out, result);
-    }
+  if (contiguous && !plainCopy) {
+    done = blendFours(dst, count, blend, plainTint, tint,
+                      [contiguous](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(contiguous + i)); });
+  } else if (!plainCopy) {
+    done = blendFours(dst, count, blend, plainTint, tint, gathered);
   }
 #endif
   dst += done;
