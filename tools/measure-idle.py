@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+from runner_bot import memory
+
 STARFALL = sys.argv[1] if len(sys.argv) > 1 else "build/desktop/starfall"
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 30
@@ -35,16 +37,6 @@ def ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
-
-
-def memory(pid):
-    values = {}
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            key, _, rest = line.partition(":")
-            if key in ("VmRSS", "RssAnon"):
-                values[key] = int(rest.split()[0]) / 1024
-    return values
 
 
 def run_nanoseconds(pid):
@@ -87,7 +79,7 @@ def measure(script):
     results = []
     for (p, data), (t, ns) in zip(games, start):
         results.append(((ticks(p.pid) - t) / TICKS / elapsed * 100, (run_nanoseconds(p.pid) - ns) / 1e9 / elapsed * 100,
-                        memory(p.pid)))
+                        memory(p.pid, ("VmRSS", "RssAnon"))))
         p.terminate()
         p.wait()
         shutil.rmtree(data, ignore_errors=True)

@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+from runner_bot import groups, memory
+
 STARFALL = sys.argv[1] if len(sys.argv) > 1 else "build/desktop/starfall"
 HOURS = float(sys.argv[2]) if len(sys.argv) > 2 else 8
 PREFERRED = ["GuoguanLayer.onQueDing", "BackLayer.leaveGame", "PauseLayer.ctuClick", "SignIn.sureClick",
@@ -24,33 +26,9 @@ PREFERRED = ["GuoguanLayer.onQueDing", "BackLayer.leaveGame", "PauseLayer.ctuCli
              "MagicShopLayer.exitClick", "HelpLayer.exitClick"]
 
 
-def rss_anon(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("RssAnon:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
-
-
 def largest_group(board):
-    seen, best = set(), []
-    for r in range(10):
-        for c in range(10):
-            code = board[r][c]
-            if code == 0 or (c, r) in seen:
-                continue
-            stack, members = [(c, r)], []
-            seen.add((c, r))
-            while stack:
-                x, y = stack.pop()
-                members.append((x, y))
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and board[ny][nx] == code:
-                        seen.add((nx, ny))
-                        stack.append((nx, ny))
-            if len(members) > len(best):
-                best = members
-    return best if len(best) >= 2 else None
+    found = groups(board)
+    return found[0] if found and len(found[0]) >= 2 else None
 
 
 def main():
@@ -68,7 +46,7 @@ def main():
             line = proc.stdout.readline()
         state = json.loads(line)
         if state["time"] >= hour * 3600:
-            samples.append(rss_anon(proc.pid))
+            samples.append(memory(proc.pid)["RssAnon"])
             print(f"hour {hour}: RssAnon {samples[-1]:.2f} MB", flush=True)
             hour += 1
             if hour > HOURS:

@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from runner_bot import groups, memory
+
 CLOCK = "1700000000"
 TICKS = os.sysconf("SC_CLK_TCK")
 STARFALL = sys.argv[1] if len(sys.argv) > 1 else "build/desktop/starfall"
@@ -118,16 +120,6 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
-def memory(pid):
-    values = {}
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            key, _, rest = line.partition(":")
-            if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
-                values[key] = int(rest.split()[0]) / 1024
-    return values
-
-
 def offscreen(data_dir, script):
     """Runs a script off-screen on the same clock; returns its dumps."""
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
@@ -136,28 +128,6 @@ def offscreen(data_dir, script):
                          capture_output=True, text=True)
     os.unlink(f.name)
     return [json.loads(line) for line in out.stdout.splitlines() if line.startswith("{")]
-
-
-def groups(board):
-    """Cells (column, row) of every group of two or more, largest first."""
-    seen, found = set(), []
-    for r in range(10):
-        for c in range(10):
-            code = board[r][c]
-            if code == 0 or (c, r) in seen:
-                continue
-            stack, members = [(c, r)], []
-            seen.add((c, r))
-            while stack:
-                x, y = stack.pop()
-                members.append((x, y))
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and board[ny][nx] == code:
-                        seen.add((nx, ny))
-                        stack.append((nx, ny))
-            if len(members) >= 2:
-                found.append(members)
-    return sorted(found, key=len, reverse=True)
 
 
 def measure(renderer, data_dir, window_origin):
@@ -193,7 +163,7 @@ def measure(renderer, data_dir, window_origin):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     taps_from, t, hits = cpu_seconds(proc.pid), time.monotonic(), 0
     for k in range(25):
-        found = groups(board_on_screen(window_origin) or [[0] * 10] * 10)
+        found = [g for g in groups(board_on_screen(window_origin) or [[0] * 10] * 10) if len(g) >= 2]
         if found:
             c, r = found[0][0]
             click(ox + 64 * c + 32, oy + 960 - (64 * r + 32))

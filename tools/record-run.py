@@ -17,20 +17,7 @@ and the saved game continued from the menu.
 """
 import json, subprocess, sys, tempfile
 
-def groups(board):
-    seen = set(); out = []
-    for r in range(10):
-        for c in range(10):
-            if (c, r) in seen or not board[r][c]: continue
-            col = board[r][c]; stack = [(c, r)]; seen.add((c, r)); g = []
-            while stack:
-                x, y = stack.pop(); g.append((x, y))
-                for dx, dy in ((1,0),(-1,0),(0,1),(0,-1)):
-                    nx, ny = x+dx, y+dy
-                    if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and board[ny][nx] == col:
-                        seen.add((nx, ny)); stack.append((nx, ny))
-            out.append(g)
-    return out
+from runner_bot import groups
 
 def main(binary, clock, policy, steps, out_script):
     data = tempfile.mkdtemp()
