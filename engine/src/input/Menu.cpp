@@ -99,7 +99,6 @@ MenuItemLabel* MenuItemLabel::create(Node* label, MenuHandler handler) {
   auto* item = new MenuItemLabel();
   item->handler = std::move(handler);
   if (label) {
-    item->label = label;
     item->addChild(label);
     label->setAnchorPoint(Vec2(0, 0));
     label->setPosition(Vec2(0, 0));

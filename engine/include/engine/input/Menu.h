@@ -83,7 +83,6 @@ class MenuItemLabel : public MenuItem {
   void unselected() override;
  protected:
   MenuItemLabel() = default;
-  Node* label = nullptr;
   float originalScale = 1;
 };
 
