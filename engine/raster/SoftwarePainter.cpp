@@ -116,20 +116,22 @@ inline __m128i over4(__m128i d, __m128i s) {
   return _mm_add_epi8(s, _mm_packus_epi16(low, high));
 }
 
-// Where four texels lie in a picture's words, from texel coordinates already
-// held within the picture. Emscripten's SSE2 emulation cuts floats to integers
-// lane by lane through lrint; WebAssembly's saturating conversion gives the
-// same integers in one instruction, and has the 32-bit multiply SSE2 lacks.
-inline void texelOffsets4(__m128 tu, __m128 tv, int width, int* offsets) {
+// The four texels at texel coordinates already held within the picture.
+// Emscripten's SSE2 emulation cuts floats to integers lane by lane through
+// lrint; WebAssembly's saturating conversion gives the same integers in one
+// instruction, and has the 32-bit multiply SSE2 lacks.
+inline __m128i texels4(const std::uint32_t* pixels, __m128 tu, __m128 tv, int width) {
 #if defined(__wasm_simd128__)
   v128_t at = wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_trunc_sat_f32x4(tv), wasm_i32x4_splat(width)),
                              wasm_i32x4_trunc_sat_f32x4(tu));
-  wasm_v128_store(offsets, at);
+  return wasm_u32x4_make(pixels[wasm_i32x4_extract_lane(at, 0)], pixels[wasm_i32x4_extract_lane(at, 1)],
+                         pixels[wasm_i32x4_extract_lane(at, 2)], pixels[wasm_i32x4_extract_lane(at, 3)]);
 #else
   alignas(16) int tx[4], ty[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_cvttps_epi32(tu));
   _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_cvttps_epi32(tv));
-  for (int i = 0; i < 4; ++i) offsets[i] = ty[i] * width + tx[i];
+  return _mm_set_epi32(static_cast<int>(pixels[ty[3] * width + tx[3]]), static_cast<int>(pixels[ty[2] * width + tx[2]]),
+                       static_cast<int>(pixels[ty[1] * width + tx[1]]), static_cast<int>(pixels[ty[0] * width + tx[0]]));
 #endif
 }
 
@@ -476,11 +478,10 @@ namespace {
 // repainted too: the last few pixels of a span may go four at a time with
 // those past x1 written back as they were.
 template <Blend kBlend, bool kTinted, bool kTextured>
-void triangleRow(std::uint32_t* row, int x0, int x1, [[maybe_unused]] int reach, float yc, const Gradient& u,
-                 const Gradient& v, const std::uint32_t* pixels, int width, int height, const Tint& tint,
-                 std::uint32_t solid, const Corner& colour) {
+inline void triangleRow(std::uint32_t* row, int x0, int x1, [[maybe_unused]] int reach, float yc, const Gradient& u,
+                        const Gradient& v, const std::uint32_t* pixels, int width, int height,
+                        const TintFactors& factors, std::uint32_t solid, const Corner& colour) {
   float uRow = u.atOrigin + u.perY * yc, vRow = v.atOrigin + v.perY * yc;
-  const TintFactors factors(tint);
   const float lastColumn = static_cast<float>(width - 1), lastRow = static_cast<float>(height - 1);
   int x = x0;
 #if defined(__SSE2__)
@@ -491,15 +492,14 @@ void triangleRow(std::uint32_t* row, int x0, int x1, [[maybe_unused]] int reach,
     const __m128 columnLimit = _mm_set1_ps(lastColumn), rowLimit = _mm_set1_ps(lastRow);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaqueBlack));
     const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-    alignas(16) int at[4];
-    for (; x < x1 && x + 4 <= reach; x += 4) {
-      __m128 xc = _mm_add_ps(_mm_cvtepi32_ps(_mm_set_epi32(x + 3, x + 2, x + 1, x)), half);
+    // Pixel centres, stepped by four: exact while they are below 2^23.
+    __m128 xc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), lane)), half);
+    const __m128 four = _mm_set1_ps(4);
+    for (; x < x1 && x + 4 <= reach; x += 4, xc = _mm_add_ps(xc, four)) {
       // max_ps gives its second operand for NaN, as the scalar test does.
       __m128 tu = _mm_min_ps(_mm_max_ps(_mm_add_ps(uStart, _mm_mul_ps(uStep, xc)), zero), columnLimit);
       __m128 tv = _mm_min_ps(_mm_max_ps(_mm_add_ps(vStart, _mm_mul_ps(vStep, xc)), zero), rowLimit);
-      texelOffsets4(tu, tv, width, at);
-      __m128i s = _mm_set_epi32(static_cast<int>(pixels[at[3]]), static_cast<int>(pixels[at[2]]),
-                                static_cast<int>(pixels[at[1]]), static_cast<int>(pixels[at[0]]));
+      __m128i s = texels4(pixels, tu, tv, width);
       // Past the span's end a clear texel, which leaves its pixel as it is
       // under both blends; a copy takes the pixel back below.
       const bool partial = x1 - x < 4;
@@ -553,13 +553,50 @@ void triangleRow(std::uint32_t* row, int x0, int x1, [[maybe_unused]] int reach,
   }
 }
 
-using RowFunction = void (*)(std::uint32_t*, int, int, int, float, const Gradient&, const Gradient&,
+// A triangle's corners from the top down, its edges' slopes and the rows it
+// covers within the clip.
+struct Edges {
+  const Corner *top, *middle, *bottom;
+  float longSlope, upperSlope, lowerSlope;
+  int firstRow, endRow;
+};
+
+// span(row, x0, x1, yc) for each row's pixels whose centres are inside
+// (edges half-open), within the clip.
+template <class Span>
+inline void forEachSpan(const PixelTarget& target, const Clip& bounds, const Edges& e, Span span) {
+  const Corner &top = *e.top, &middle = *e.middle;
+  for (int y = e.firstRow; y < e.endRow; ++y) {
+    float yc = static_cast<float>(y) + 0.5f;
+    float longEdge = top.x + (yc - top.y) * e.longSlope;
+    float shortEdge = yc < middle.y ? top.x + (yc - top.y) * e.upperSlope : middle.x + (yc - middle.y) * e.lowerSlope;
+    int x0 = std::max(bounds.x0, firstCentreFrom(std::min(longEdge, shortEdge)));
+    int x1 = std::min(bounds.x1, firstCentreFrom(std::max(longEdge, shortEdge)));
+    if (x1 <= x0) continue;
+    span(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, x0, x1, yc);
+  }
+}
+
+// A one-colour triangle, one call a triangle, so that what its rows share is
+// set up once.
+template <Blend kBlend, bool kTinted, bool kTextured>
+void triangleRows(const PixelTarget& target, const Clip& bounds, const Edges& edges, const Gradient& u,
+                  const Gradient& v, const std::uint32_t* pixels, int width, int height, const Tint& tint,
+                  std::uint32_t solid, const Corner& colour) {
+  const TintFactors factors(tint);
+  forEachSpan(target, bounds, edges, [&](std::uint32_t* row, int x0, int x1, float yc) {
+    triangleRow<kBlend, kTinted, kTextured>(row, x0, x1, bounds.x1, yc, u, v, pixels, width, height, factors, solid,
+                                            colour);
+  });
+}
+
+using RowFunction = void (*)(const PixelTarget&, const Clip&, const Edges&, const Gradient&, const Gradient&,
                              const std::uint32_t*, int, int, const Tint&, std::uint32_t, const Corner&);
 
 template <Blend kBlend>
 RowFunction rowFunctionFor(bool tintedTexels, bool textured) {
-  if (!textured) return triangleRow<kBlend, false, false>;
-  return tintedTexels ? triangleRow<kBlend, true, true> : triangleRow<kBlend, false, true>;
+  if (!textured) return triangleRows<kBlend, false, false>;
+  return tintedTexels ? triangleRows<kBlend, true, true> : triangleRows<kBlend, false, true>;
 }
 
 RowFunction rowFunctionFor(Blend blend, bool tintedTexels, bool textured) {
@@ -649,19 +686,13 @@ void drawTriangles(const PixelTarget& target, const Clip& clip, Picture* picture
 
     int firstRow = std::max(bounds.y0, firstCentreFrom(top.y));
     int endRow = std::min(bounds.y1, firstCentreFrom(bottom.y));
-    for (int y = firstRow; y < endRow; ++y) {
-      float yc = static_cast<float>(y) + 0.5f;
-      float longEdge = top.x + (yc - top.y) * longSlope;
-      float shortEdge = yc < middle.y ? top.x + (yc - top.y) * upperSlope : middle.x + (yc - middle.y) * lowerSlope;
-      int x0 = std::max(bounds.x0, firstCentreFrom(std::min(longEdge, shortEdge)));
-      int x1 = std::min(bounds.x1, firstCentreFrom(std::max(longEdge, shortEdge)));
-      if (x1 <= x0) continue;
-      std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
-      if (oneColour) {
-        rowFunction(row, x0, x1, bounds.x1, yc, g[0], g[1], pixels, width, height, tint, solid, colour);
-      } else {
+    const Edges edges{&top, &middle, &bottom, longSlope, upperSlope, lowerSlope, firstRow, endRow};
+    if (oneColour) {
+      rowFunction(target, bounds, edges, g[0], g[1], pixels, width, height, tint, solid, colour);
+    } else {
+      forEachSpan(target, bounds, edges, [&](std::uint32_t* row, int x0, int x1, float yc) {
         shadedRow(row, x0, x1, yc, g, pixels, width, height, blend);
-      }
+      });
     }
   }
 }
