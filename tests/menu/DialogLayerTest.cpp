@@ -31,7 +31,7 @@ class DialogLayerTest : public MenuTest {};
 struct DialogCase {
   const char* name;
   std::function<engine::Node*()> make;
-  const char* panel;    // the picture centred on the screen; nullptr when none is
+  const char* panel = nullptr;  // the picture centred on the screen; nullptr when none is
   float panelDrop = 0;  // how far below the centre it sits
 };
 
