@@ -1,12 +1,15 @@
 // The painter on corners no target could hold: a runaway particle or a broken
 // file must neither crash it nor reach an undefined float-to-int conversion
-// (the sanitizer build checks float-cast-overflow).
+// (the sanitizer build checks float-cast-overflow). And its pixels, whichever
+// way a span is split into the pieces it paints at once.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/raster/SoftwarePainter.h"
@@ -64,6 +67,98 @@ TEST(SoftwarePainterTest, ARectangleFarOutsideCoversNothing) {
   std::vector<std::uint32_t> pixels(kSide * kSide, kBackground);
   drawRectangle(PixelTarget{pixels.data(), kSide, kSide, kSide}, Clip{0, 0, kSide, kSide}, nullptr, far, Blend::Alpha);
   for (std::uint32_t p : pixels) ASSERT_EQ(p, kBackground);
+}
+
+
+// A picture with clear margins, opaque middle and soft edges between, the
+// kinds of texels the painter's shortcuts tell apart.
+Picture softDisc(int side) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float dx = x + 0.5f - side / 2.0f, dy = y + 0.5f - side / 2.0f;
+      float d = std::sqrt(dx * dx + dy * dy) / (side / 2.0f);
+      auto a = static_cast<std::uint8_t>(d < 0.5f ? 255 : d < 1 ? 255 * (1 - d) * 2 : 0);
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(40 + 7 * x), static_cast<std::uint8_t>(200 - 5 * y), 90, a});
+    }
+  }
+  return makePicture(rgba.data(), side, side);
+}
+
+// Four pixels go at a time where they can, the last few of a span too when
+// the pixels after it are being repainted: painted in narrow strips (where
+// they cannot) or whole, every pixel comes out the same, and none outside
+// a strip is written.
+TEST(SoftwarePainterTest, PaintedInStripsOrWholeThePixelsAreTheSame) {
+  constexpr int kWide = 61, kHigh = 47;
+  Picture disc = softDisc(13);
+  std::vector<std::uint8_t> opaqueBytes(9 * 9 * 4, 255);
+  for (std::size_t i = 0; i < opaqueBytes.size(); i += 4) opaqueBytes[i] = static_cast<std::uint8_t>(i);
+  Picture opaque = makePicture(opaqueBytes.data(), 9, 9);
+  // A quad turned by some angle about (cx, cy), half side h.
+  auto turned = [](float cx, float cy, float h, float angle, std::uint8_t r, std::uint8_t a) {
+    float c = std::cos(angle) * h, s = std::sin(angle) * h;
+    std::vector<Corner> corners;
+    const float dx[] = {-1, 1, 1, -1}, dy[] = {-1, -1, 1, 1}, u[] = {0, 1, 1, 0}, v[] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+      corners.push_back(Corner{cx + dx[k] * c - dy[k] * s, cy + dx[k] * s + dy[k] * c, u[k], v[k], r, 255, 255, a});
+    }
+    return corners;
+  };
+  struct Shape {
+    const char* what;
+    Picture* picture;
+    Blend blend;
+    std::vector<Corner> corners;  // a quad; none for the rectangle
+    Rectangle rectangle;
+  };
+  const Shape shapes[] = {
+      {"a spark, added", &disc, Blend::Additive, turned(30, 23, 19, 0.4f, 255, 255), {}},
+      {"a tinted spark, added", &disc, Blend::Additive, turned(31, 22, 17, 2.2f, 120, 180), {}},
+      {"a turned picture over", &disc, Blend::Alpha, turned(29, 24, 21, 0.9f, 255, 255), {}},
+      {"a faded turned picture over", &disc, Blend::Alpha, turned(29, 24, 21, 5.1f, 200, 90), {}},
+      {"a turned opaque picture copied", &opaque, Blend::Copy, turned(30, 23, 18, 1.3f, 255, 255), {}},
+      {"a tinted opaque picture copied", &opaque, Blend::Copy, turned(30, 23, 18, 0.2f, 90, 255), {}},
+      {"an enlarged picture over", &disc, Blend::Alpha, {}, {2.5f, 3, 58.3f, 44, 0, 0, 1, 1}},
+      {"a shrunk, flipped picture added", &disc, Blend::Additive, {}, {3, 2, 11.6f, 40, 1, 0, 0, 1, 255, 255, 255, 160}},
+      {"an enlarged opaque picture copied", &opaque, Blend::Copy, {}, {0.5f, 1, 60, 46.5f, 0, 0, 1, 1}},
+  };
+  const int indices[] = {0, 1, 2, 0, 2, 3};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    auto paint = [&](std::vector<std::uint32_t>& pixels, const Clip& clip) {
+      PixelTarget target{pixels.data(), kWide, kHigh, kWide};
+      if (shape.corners.empty()) {
+        drawRectangle(target, clip, shape.picture, shape.rectangle, shape.blend);
+      } else {
+        drawTriangles(target, clip, shape.picture, shape.corners.data(), indices, 6, shape.blend);
+      }
+    };
+    std::vector<std::uint32_t> ground(kWide * kHigh);
+    for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    std::vector<std::uint32_t> whole = ground;
+    paint(whole, Clip{0, 0, kWide, kHigh});
+    ASSERT_NE(whole, ground) << "the shape paints something";
+    for (int strip : {1, 2, 3, 5, 6, 7}) {
+      SCOPED_TRACE("strips " + std::to_string(strip) + " pixels wide");
+      std::vector<std::uint32_t> pieces = ground;
+      for (int x = 0; x < kWide; x += strip) {
+        std::vector<std::uint32_t> before = pieces;
+        Clip clip{x, 0, std::min(x + strip, kWide), kHigh};
+        paint(pieces, clip);
+        int outside = 0;
+        for (int y = 0; y < kHigh; ++y) {
+          for (int i = 0; i < kWide; ++i) {
+            if (i < clip.x0 || i >= clip.x1) outside += pieces[y * kWide + i] != before[y * kWide + i];
+          }
+        }
+        ASSERT_EQ(outside, 0) << "pixels written outside the strip at " << x;
+      }
+      int differing = 0;
+      for (std::size_t i = 0; i < whole.size(); ++i) differing += pieces[i] != whole[i];
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 }  // namespace
