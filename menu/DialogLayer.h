@@ -31,8 +31,14 @@ class DialogLayer : public engine::Layer {
   static constexpr float kSmallestTextScale = 0.75f;
 
  protected:
+  // Drawing order inside a dialog, back to front; equal values draw in the
+  // order the children were added.
   static constexpr int kMaskZ = 0;
   static constexpr int kPanelZ = 1;
+  static constexpr int kOnPanelZ = 2;    // pictures, bands and text laid on the panel
+  static constexpr int kOverPanelZ = 3;  // titles, icons and marks over those
+  static constexpr int kButtonsZ = 4;
+  static constexpr int kCountsZ = 100;   // the digits that count an icon, over everything
 
   DialogLayer() = default;
 

@@ -65,7 +65,7 @@ bool GameLoginScene::init() {
   auto* background = engine::Sprite::create("bg_menu.png");
   background->setAnchorPoint(engine::Vec2(0.5f, 1));
   background->setPosition(visible.width / 2, visible.height);
-  addChild(background, 0);
+  addChild(background, kBackgroundZ);
   addButtons();
   checkDayTime();
   addTouchLeavel();
@@ -116,7 +116,7 @@ void GameLoginScene::addButtons() {
   }
   menu->setAnchorPoint(engine::Vec2(0, 0));
   menu->setPosition(0, 0);
-  addChild(menu, 1);
+  addChild(menu, kButtonsZ);
 
   scheduleOnce([this](float dt) { spiderMove(dt); }, kSpiderDelay, "spiderMove");
 }

@@ -22,7 +22,11 @@ class MenuItemSprite;
 
 class GameLoginScene : public engine::Layer {
  public:
-  // Z-order of every dialog the menu opens.
+  // Drawing order of the menu, back to front: the background (and the
+  // spider, added later at the same level), the buttons, every dialog the
+  // menu opens.
+  static constexpr int kBackgroundZ = 0;
+  static constexpr int kButtonsZ = 1;
   static constexpr int kDialogZ = 5;
 
   // A new engine scene holding a new menu as its only child.

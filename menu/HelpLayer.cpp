@@ -46,48 +46,48 @@ void HelpLayer::addWidgetUI() {
   auto* band = engine::Sprite::create("dialog_title_bg.png");
   band->setPosition(midX, static_cast<float>(by + 0.8 * panelHeight / 2));
   band->setScale(0.8f);
-  addChild(band, 2);
+  addChild(band, kOnPanelZ);
 
   auto* title = engine::Sprite::create("dialog_title_help.png");
   title->setPosition(band->getPositionX(), band->getPositionY() + 20);
   setScale(kDialogScale);
-  addChild(title, 3);
+  addChild(title, kOverPanelZ);
 
   auto* close = engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(HelpLayer, exitClick));
   close->setScale(1.0f);
   close->setPosition(title->getPositionX() + title->getContentSize().width / 2 + close->getContentSize().width / 2 + 50,
                      title->getPositionY());
-  addButtons(this, 4, {close});
+  addButtons(this, kButtonsZ, {close});
 
   auto* upperPicture = engine::Sprite::create("dialog_help_1.png");
   upperPicture->setPosition(midX, by + 120);
   upperPicture->setScale(0.8f);
-  addChild(upperPicture, 2);
+  addChild(upperPicture, kOnPanelZ);
   auto* lowerPicture = engine::Sprite::create("dialog_help_2.png");
   lowerPicture->setPosition(midX, by);
   lowerPicture->setScale(0.8f);
-  addChild(lowerPicture, 2);
+  addChild(lowerPicture, kOnPanelZ);
 
   auto* rules = helpText("玩法:点击颜色连接在一起的星星消除分数达\n到目标即可过关。", kRuleTextSize);
   rules->setPosition(midX, by + 190);
-  addChild(rules, 2);
+  addChild(rules, kOnPanelZ);
   auto* scoring = helpText("消灭的星星越多得到的分数越高", kRuleTextSize);
   scoring->setPosition(midX, by + 60);
-  addChild(scoring, 2);
+  addChild(scoring, kOnPanelZ);
   auto* propsHeading = helpText("道具:", kRuleTextSize);
   propsHeading->setPosition(midX - 120, by - 70);
-  addChild(propsHeading, 2);
+  addChild(propsHeading, kOnPanelZ);
 
   engine::Vec2 iconAt(propsHeading->getPositionX(), propsHeading->getPositionY() - 30);
   for (const PropLine& line : kPropLines) {
     auto* icon = engine::Sprite::create(line.icon);
     icon->setPosition(iconAt);
     icon->setScale(0.9f);
-    addChild(icon, 2);
+    addChild(icon, kOnPanelZ);
     // Left edge 30 to the right of the icon's centre.
     auto* text = helpText(line.text, kPropTextSize);
     text->setPosition(iconAt.x + 30 + text->getContentSize().width / 2, iconAt.y);
-    addChild(text, 2);
+    addChild(text, kOnPanelZ);
     iconAt.y -= kPropSpacing;
   }
 }

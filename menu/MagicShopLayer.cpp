@@ -52,7 +52,7 @@ void MagicShopLayer::addWidgetUI() {
 
   auto* title = engine::Sprite::create("dialog_title_magicShop.png");
   title->setPosition(visible.width / 2, static_cast<float>(centre.y + 0.9 * panel.height / 2));
-  addChild(title, 3);
+  addChild(title, kOverPanelZ);
   float titleY = title->getPositionY();
 
   auto* close =
@@ -60,30 +60,30 @@ void MagicShopLayer::addWidgetUI() {
   close->setScale(1.1f);
   close->setPosition(panel.width, static_cast<float>(centre.y + 0.8 * panel.height / 2 + 30));
   // The price elements join the close button row by row.
-  engine::Menu* menu = addButtons(this, 7, {close});
+  engine::Menu* menu = addButtons(this, kButtonsZ, {close});
 
   for (int row = 0; row < kRowCount; ++row) {
     auto* frame = engine::Sprite::create("dialog_shop_item.png");
     engine::Size frameSize = frame->getContentSize();
     frame->setPosition(centre.x, titleY - 180 - row * frameSize.height - 50 * row);
     frame->setScale(1.2f, 1.1f);
-    addChild(frame, 2);
+    addChild(frame, kOnPanelZ);
 
     auto* icon = engine::Sprite::create(kGoods[row].icon);
     float iconWidth = icon->getContentSize().width;
     icon->setPosition(frame->getPositionX() - frameSize.width / 2 + iconWidth / 2 - 10, frame->getPositionY());
     icon->setScale(1.2f);
-    addChild(icon, 3);
+    addChild(icon, kOverPanelZ);
 
     auto* times = engine::Sprite::create("cheng.png");
     times->setPosition(icon->getPositionX() + iconWidth / 2 + 50, icon->getPositionY());
     times->setScale(0.8f);
-    addChild(times, 3);
+    addChild(times, kOverPanelZ);
     engine::Vec2 timesAt = times->getPosition();
 
     auto* quantity = digitLabel("1");
     quantity->setPosition(timesAt.x + times->getContentSize().width / 2 + 20, timesAt.y - 30);
-    addChild(quantity, 100);
+    addChild(quantity, kCountsZ);
 
     int tag = kFirstTag + row;
     auto* plate = engine::MenuItemImage::create("dialog_shop_money.png", "dialog_shop_money.png",
@@ -107,13 +107,13 @@ void MagicShopLayer::addWidgetUI() {
   auto* balanceIcon = engine::Sprite::create("mdiamondIcon.png");
   balanceIcon->setPosition(centre.x - 100, centre.y - 180);
   balanceIcon->setScale(1.0f);
-  addChild(balanceIcon, 2);
+  addChild(balanceIcon, kOnPanelZ);
 
   diamondLabel = digitLabel("0");
   diamondLabel->setPosition(balanceIcon->getPositionX() + balanceIcon->getContentSize().width / 2 + 20,
                             balanceIcon->getPositionY() - 40);
   diamondLabel->setScale(1.5f);
-  addChild(diamondLabel, 7);
+  addChild(diamondLabel, kCountsZ);
 
   refreshDiamondLabel();
 }

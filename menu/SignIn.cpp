@@ -45,11 +45,11 @@ void SignIn::addUI() {
   const Slot& marked = kSlots[signin::rewardForStreakDay(streakDay).slot - 1];
   auto* marker = engine::Sprite::create("login_select.png");
   marker->setPosition(marked.x, marked.y - kMarkerDrop);
-  board->addChild(marker, 3);
+  board->addChild(marker, kOverPanelZ);
 
   auto* claim = engine::MenuItemImage::create("dialog_lingqu.png", "dialog_lingqu.png", MENU_HANDLER(SignIn, sureClick));
   claim->setPosition(272, 79);
-  addButtons(board, 4, {claim});
+  addButtons(board, kButtonsZ, {claim});
 }
 
 void SignIn::sureClick(engine::Ref*) {

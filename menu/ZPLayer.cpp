@@ -39,7 +39,7 @@ void ZPLayer::addWidgetUI() {
   wheelSprite = engine::Sprite::create("zp_gift_bg.png");
   wheelSprite->setPosition(centre);
   wheelSprite->setRotation(0);
-  addChild(wheelSprite, 3);
+  addChild(wheelSprite, kOverPanelZ);
 
   auto* start = engine::MenuItemImage::create("zpStart.png", "zpStart.png", MENU_HANDLER(ZPLayer, buyClick));
   start->setPosition(centre);
@@ -53,9 +53,9 @@ void ZPLayer::addWidgetUI() {
   auto* pointer = engine::Sprite::create("zp_pointer.png");
   pointer->setPosition(static_cast<float>(panel.width / 2.0),
                        static_cast<float>(centre.y + 0.8 * panel.height / 2 - closeSize.height));
-  addChild(pointer, 4);
+  addChild(pointer, kButtonsZ);
 
-  addButtons(this, 4, {close, start});
+  addButtons(this, kButtonsZ, {close, start});
 }
 
 void ZPLayer::buyClick(engine::Ref*) {

@@ -26,7 +26,7 @@ void ZPRewardLayer::addWidgetUI() {
   auto* icon = engine::Sprite::create(prize.icon);
   icon->setScale(prize.iconScale);
   icon->setPosition(centre.x - icon->getContentSize().width, centre.y);
-  addChild(icon, 3);
+  addChild(icon, kOverPanelZ);
 
   wheel::creditPrize(rewardType);
 
@@ -34,13 +34,13 @@ void ZPRewardLayer::addWidgetUI() {
   times->setScale(0.8f);
   float timesWidth = times->getContentSize().width;
   times->setPosition(icon->getPositionX() + timesWidth + 40, icon->getPositionY());
-  addChild(times, 3);
+  addChild(times, kOverPanelZ);
 
   auto* count = engine::LabelAtlas::create(prize.countText, "number3.png", 40, 50, '0');
   count->setPosition(times->getPositionX() + timesWidth + 40, times->getPositionY() - 20);
-  addChild(count, 100);
+  addChild(count, kCountsZ);
 
-  addButtons(this, 4, {confirm});
+  addButtons(this, kButtonsZ, {confirm});
 }
 
 void ZPRewardLayer::exitClick(engine::Ref*) { removeFromParent(); }

@@ -30,7 +30,7 @@ void BackLayer::addWidgetUI() {
 
   auto* title = engine::Sprite::create("dialog_over_title.png");
   title->setPosition(centre.x, centre.y + 200);
-  addChild(title, 2);
+  addChild(title, kOnPanelZ);
 
   auto* keep = engine::MenuItemImage::create("dialog_over_keep.png", "dialog_over_keep.png",
                                              MENU_HANDLER(BackLayer, continueGame));
@@ -39,13 +39,13 @@ void BackLayer::addWidgetUI() {
   auto* close =
       engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(BackLayer, leaveGame));
   close->setPosition(centre.x + panel.width / 2, centre.y + panel.height * 0.8f / 2);
-  addButtons(this, 3, {keep, close});
+  addButtons(this, kButtonsZ, {keep, close});
 
   // On the layer, not the panel, whose 0.8 height would squash the glyphs;
   // at the centre of the ribbon the picture draws for it.
   auto* price = panelText("花费15星钻即可继续通关", "Arial", 32, kPriceLineWidth);
   price->setPosition(background->getNodeToParentTransform().apply(engine::Vec2(panel.width / 2, kRibbonY)));
-  addChild(price, 2);
+  addChild(price, kOnPanelZ);
 }
 
 void BackLayer::continueGame(engine::Ref*) {

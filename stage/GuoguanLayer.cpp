@@ -33,7 +33,7 @@ void GuoguanLayer::addUI() {
   auto* confirm = engine::MenuItemImage::create("queren.png", "queren.png", MENU_HANDLER(GuoguanLayer, onQueDing));
   confirm->setScale(0.7f);
   confirm->setPosition(261, 130);
-  addButtons(panelSprite, 4, {confirm});
+  addButtons(panelSprite, kButtonsZ, {confirm});
 }
 
 void GuoguanLayer::setInfo(int rating, int stage) {
@@ -42,7 +42,7 @@ void GuoguanLayer::setInfo(int rating, int stage) {
   for (int k = 1; k <= 3; ++k) {
     auto* star = engine::Sprite::create(rating >= k ? "xinxin.png" : "xinxinhui.png");
     star->setPosition(starX[k - 1], 770);
-    panelSprite->addChild(star, 1);
+    panelSprite->addChild(star, kOnPanelZ);
   }
   char text[16];
   std::snprintf(text, sizeof text, "%d", rating);

@@ -18,13 +18,13 @@ void PauseLayer::addWidgetUI() {
   auto* band = engine::Sprite::create("dialog_title_bg.png");
   band->setPosition(centre.x, static_cast<float>(centre.y + panel.height * 0.5 / 2));
   band->setScale(0.8f, 0.6f);
-  addChild(band, 2);
+  addChild(band, kOnPanelZ);
 
   auto* title = engine::Sprite::create("dialog_title_pause.png");
   title->setPosition(band->getPositionX(), band->getPositionY() + 20);
   // The whole dialog, mask included, is drawn half as large again.
   setScale(1.5f);
-  addChild(title, 3);
+  addChild(title, kOverPanelZ);
 
   auto* close = engine::MenuItemImage::create("dialog_close.png", "dialog_close.png", MENU_HANDLER(PauseLayer, ctuClick));
   close->setScale(1.0f);
@@ -42,7 +42,7 @@ void PauseLayer::addWidgetUI() {
   keep->setScale(0.8f);
   keep->setPosition(centre.x + 20 + keep->getContentSize().width * 0.8f / 2, centre.y - 100);
 
-  addButtons(this, 4, {close, circle, leave, keep});
+  addButtons(this, kButtonsZ, {close, circle, leave, keep});
 }
 
 void PauseLayer::ctuClick(engine::Ref*) {
