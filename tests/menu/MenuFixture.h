@@ -27,15 +27,7 @@
 
 namespace menu_test {
 
-// Noon UTC on the named day, so a test's few seconds never cross midnight.
-inline std::int64_t noonUtc(int year, int month1to12, int day) {
-  std::tm date{};
-  date.tm_year = year - 1900;
-  date.tm_mon = month1to12 - 1;
-  date.tm_mday = day;
-  date.tm_hour = 12;
-  return static_cast<std::int64_t>(::timegm(&date));
-}
+using support::noonUtc;
 
 // The picture file a sprite shows ("" for none), without its folder.
 inline std::string pictureOf(const engine::Node* node) {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -65,15 +64,6 @@ RunResult RunnerSession::run(const std::string& script, std::int64_t clock) {
 }
 
 std::string RunnerSession::readDataFile(const std::string& name) const { return readWhole(data.path() + "/" + name); }
-
-std::int64_t noonUtc(int year, int month1to12, int day) {
-  std::tm date{};
-  date.tm_year = year - 1900;
-  date.tm_mon = month1to12 - 1;
-  date.tm_mday = day;
-  date.tm_hour = 12;
-  return static_cast<std::int64_t>(::timegm(&date));
-}
 
 RecordedRun recordedRun(const std::string& name) {
   RecordedRun run;

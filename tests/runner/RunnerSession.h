@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ScratchDataDirectory.h"
+#include "support/TestSupport.h"
 
 namespace runner_test {
 
@@ -37,8 +38,7 @@ class RunnerSession {
   ScratchDataDirectory data;  // also where in-process profile writes go
 };
 
-// Noon UTC on the named day.
-std::int64_t noonUtc(int year, int month1to12, int day);
+using support::noonUtc;
 
 // A whole game recorded with tools/record-run.py (tests/runner/runs/NAME.script):
 // its script and the clock it was recorded at (its first line, "# clock N").

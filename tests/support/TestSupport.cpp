@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <csignal>
 #include <sys/wait.h>
@@ -105,6 +106,15 @@ bool killWhenReady(const std::function<void(const std::function<void()>& ready)>
   ::waitpid(child, &status, 0);
   ::close(ends[0]);
   return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::int64_t noonUtc(int year, int month1to12, int day) {
+  std::tm date{};
+  date.tm_year = year - 1900;
+  date.tm_mon = month1to12 - 1;
+  date.tm_mday = day;
+  date.tm_hour = 12;
+  return static_cast<std::int64_t>(::timegm(&date));
 }
 
 }  // namespace support

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,9 @@ class EngineTest : public ::testing::Test {
 // to be killed and then waits; the parent SIGKILLs it then. True when the
 // child died of the kill (not by exiting on its own first).
 bool killWhenReady(const std::function<void(const std::function<void()>& ready)>& body);
+
+// Noon UTC on the named day, so a test's few seconds never cross midnight.
+std::int64_t noonUtc(int year, int month1to12, int day);
 
 // A fresh empty folder under the system's temporary folder, removed again by
 // the destructor.
