@@ -90,7 +90,8 @@ run native cmake --build "$native" -j "$jobs" --target starfall_font_picks starf
 # --- the program -------------------------------------------------------------
 wasm_build=$build/cmake
 configure wasm "$wasm_build" emcmake cmake -S "$repo" -B "$wasm_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSTARFALL_WEB_OPTIMIZE=-O2 -DSTARFALL_WEB_DEPS_PREFIX="$build/deps/prefix" -DSTARFALL_RESOURCE_DIR=/res
+  -DSTARFALL_WEB_OPTIMIZE=-O2 -DSTARFALL_WEB_DEPS_PREFIX="$build/deps/prefix" -DSTARFALL_RESOURCE_DIR=/res \
+  -DSTARFALL_WERROR="${STARFALL_WERROR:-OFF}"
 say "compiling starfall.wasm ($jobs jobs)"
 run wasm cmake --build "$wasm_build" -j "$jobs"
 
