@@ -590,6 +590,44 @@ void triangleRows(const PixelTarget& target, const Clip& bounds, const Edges& ed
   });
 }
 
+// A one-colour triangle of an upright picture (u along x only, v along y
+// only: a skeleton's parts, a label's digits): each pixel column shows the
+// same texel column on every row, so the columns are worked out once for the
+// triangle, with the rows' own arithmetic, and its rows go as a rectangle's.
+template <Blend kBlend, bool kTinted>
+void uprightRows(const PixelTarget& target, const Clip& bounds, const Edges& edges, const Gradient& u,
+                 const Gradient& v, const std::uint32_t* pixels, int width, int height, const Tint& tint,
+                 std::uint32_t solid, const Corner& colour) {
+  static_assert(kBlend == Blend::Alpha || kBlend == Blend::Additive, "a copy's rows make every texel opaque");
+  // The spans lie within the corners' columns; a pixel of room for the
+  // rounding of the edges.
+  const float left = std::min({edges.top->x, edges.middle->x, edges.bottom->x});
+  const float right = std::max({edges.top->x, edges.middle->x, edges.bottom->x});
+  const int from = std::max(bounds.x0, firstCentreFrom(left - 1)), to = std::min(bounds.x1, firstCentreFrom(right + 1));
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<std::size_t>(std::max(to - from, 0)));
+  // u.perY is 0, so u is the same on every row; v.perX is 0, so v is the row's own.
+  const float uRow = u.atOrigin + u.perY * 0.5f;
+  const float lastColumn = static_cast<float>(width - 1), lastRow = static_cast<float>(height - 1);
+  for (int x = from; x < to; ++x) {
+    float tu = uRow + u.perX * (static_cast<float>(x) + 0.5f);
+    columns[static_cast<std::size_t>(x - from)] = static_cast<int>(std::min(tu > 0 ? tu : 0.0f, lastColumn));
+  }
+  const TintFactors factors(tint);
+  forEachSpan(target, bounds, edges, [&](std::uint32_t* row, int x0, int x1, float yc) {
+    if (x0 < from || x1 > to) {
+      triangleRow<kBlend, kTinted, true>(row, x0, x1, bounds.x1, yc, u, v, pixels, width, height, factors, solid,
+                                         colour);
+      return;
+    }
+    float tv = v.atOrigin + v.perY * yc;
+    const std::uint32_t* texels =
+        pixels + static_cast<std::ptrdiff_t>(static_cast<int>(std::min(tv > 0 ? tv : 0.0f, lastRow))) * width;
+    const int* cols = columns.data() + (x0 - from);
+    blendRow(row + x0, x1 - x0, kBlend, tint, !kTinted, [texels, cols](int i) { return texels[cols[i]]; });
+  });
+}
+
 using RowFunction = void (*)(const PixelTarget&, const Clip&, const Edges&, const Gradient&, const Gradient&,
                              const std::uint32_t*, int, int, const Tint&, std::uint32_t, const Corner&);
 
@@ -597,6 +635,11 @@ template <Blend kBlend>
 RowFunction rowFunctionFor(bool tintedTexels, bool textured) {
   if (!textured) return triangleRows<kBlend, false, false>;
   return tintedTexels ? triangleRows<kBlend, true, true> : triangleRows<kBlend, false, true>;
+}
+
+RowFunction uprightFunctionFor(Blend blend, bool tintedTexels) {
+  if (blend == Blend::Additive) return tintedTexels ? uprightRows<Blend::Additive, true> : uprightRows<Blend::Additive, false>;
+  return tintedTexels ? uprightRows<Blend::Alpha, true> : uprightRows<Blend::Alpha, false>;
 }
 
 RowFunction rowFunctionFor(Blend blend, bool tintedTexels, bool textured) {
@@ -674,7 +717,10 @@ void drawTriangles(const PixelTarget& target, const Clip& clip, Picture* picture
     const Corner& colour = *p[0];
     Tint tint = tintOf(colour.r, colour.g, colour.b, colour.a);
     std::uint32_t solid = pack(tint.a, tint.r, tint.g, tint.b);
-    RowFunction rowFunction = rowFunctionFor(blend, !tint.plain(), pixels != nullptr);
+    const bool upright = pixels && (blend == Blend::Alpha || blend == Blend::Additive) && g[0].perY == 0 &&
+                         g[1].perX == 0;
+    RowFunction rowFunction =
+        upright ? uprightFunctionFor(blend, !tint.plain()) : rowFunctionFor(blend, !tint.plain(), pixels != nullptr);
 
     std::sort(p, p + 3, [](const Corner* a, const Corner* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); });
     const Corner &top = *p[0], &middle = *p[1], &bottom = *p[2];

@@ -161,4 +161,51 @@ TEST(SoftwarePainterTest, PaintedInStripsOrWholeThePixelsAreTheSame) {
   }
 }
 
+// An upright picture (a skeleton's parts, a label's digits) takes a shortcut
+// through its texel columns under alpha and additive blending; a copy takes
+// the general path. Over an opaque picture the blends agree, so every pixel
+// must too: enlarged, shrunk, flipped, part of the picture, clipped.
+TEST(SoftwarePainterTest, AnUprightPictureShowsTheTexelsOfTheGeneralPath) {
+  constexpr int kWide = 53, kHigh = 41;
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 11 * 7; ++i) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(i * 7), 200, 255});
+  Picture opaque = makePicture(bytes.data(), 11, 7);
+  struct Case {
+    const char* what;
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+    std::uint8_t r;
+    Clip clip;
+  };
+  const Case cases[] = {
+      {"enlarged", 2.3f, 1.7f, 50.1f, 39.2f, 0, 0, 1, 1, 255, {0, 0, kWide, kHigh}},
+      {"shrunk", 4, 3, 9.5f, 7.25f, 0, 0, 1, 1, 255, {0, 0, kWide, kHigh}},
+      {"flipped both ways", 1, 2, 47.7f, 33, 1, 1, 0, 0, 255, {0, 0, kWide, kHigh}},
+      {"a part of the picture, tinted", 0.5f, 0.5f, 52, 40, 0.2f, 0.3f, 0.7f, 0.9f, 120, {0, 0, kWide, kHigh}},
+      {"clipped to a strip", 2.3f, 1.7f, 50.1f, 39.2f, 0, 0, 1, 1, 255, {17, 5, 22, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Corner corners[4] = {{c.x0, c.y0, c.u0, c.v0, c.r, 255, 255, 255},
+                         {c.x1, c.y0, c.u1, c.v0, c.r, 255, 255, 255},
+                         {c.x1, c.y1, c.u1, c.v1, c.r, 255, 255, 255},
+                         {c.x0, c.y1, c.u0, c.v1, c.r, 255, 255, 255}};
+    const int indices[] = {0, 1, 2, 0, 2, 3};
+    std::vector<std::uint32_t> copied(kWide * kHigh, kBackground), blended(kWide * kHigh, kBackground),
+        added(kWide * kHigh, 0xFF000000u);
+    drawTriangles(PixelTarget{copied.data(), kWide, kHigh, kWide}, c.clip, &opaque, corners, indices, 6, Blend::Copy);
+    drawTriangles(PixelTarget{blended.data(), kWide, kHigh, kWide}, c.clip, &opaque, corners, indices, 6, Blend::Alpha);
+    // Added to black, an opaque picture is the picture too.
+    drawTriangles(PixelTarget{added.data(), kWide, kHigh, kWide}, c.clip, &opaque, corners, indices, 6, Blend::Additive);
+    int differing = 0, differingAdded = 0, painted = 0;
+    for (int i = 0; i < kWide * kHigh; ++i) {
+      differing += blended[i] != copied[i];
+      painted += copied[i] != kBackground;
+      if (copied[i] != kBackground) differingAdded += added[i] != copied[i];
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingAdded, 0);
+  }
+}
+
 }  // namespace
