@@ -11,6 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/Hover.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
 #include "stage/PauseLayer.h"
@@ -31,7 +32,7 @@ std::vector<std::string> GameRunScene::firstPictures() {
           "star_red_heart.png",  "star_yellow_heart.png", "particle_spark.png", "prop_diamond_bg.png",
           "prop_paint.png",      "prop_bomb.png",      "prop_rainbow.png",    "stage.png",         "bestScore.png",
           "prop_pause.png",      "dialog_bg2.png",     "number3.png",         "number2.png",       "prompt_diaozhatian.png",
-          "prompt_niub.png",     "prompt_zhan.png"};
+          "prompt_niub.png",     "prompt_zhan.png",    "prompt_level_clear.png", "spine/ui_20.png"};
 }
 
 GameRunScene* GameRunScene::create() {
@@ -56,6 +57,9 @@ GameRunScene::~GameRunScene() {
 
 bool GameRunScene::init() {
   if (!Layer::init()) return false;
+  // The pictures the menu read ahead for the first taps (bursts, praise, the
+  // chest) would go with the menu before the first tap shows them.
+  laterPictures = engine::TextureCache::shared().prefetch(firstPictures());
   engine::Size visible = engine::Director::getInstance().getVisibleSize();
   auto* background = engine::Sprite::create("bg_glintra.png");
   background->setAnchorPoint(engine::Vec2(0.5f, 1));

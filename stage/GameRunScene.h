@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 
 namespace engine {
 class Label;
+class TexturePrefetch;
 class LabelAtlas;
 class Sprite;
 }  // namespace engine
@@ -228,5 +230,6 @@ class GameRunScene : public engine::Layer, public DiamondDisplay {
 
   engine::EventListenerKeyboard* keyListener = nullptr;
   HoverOutline* hoverOutline = nullptr;  // a child, made on the first hover
+  std::shared_ptr<engine::TexturePrefetch> laterPictures;
   int hoverListener = 0;
 };

@@ -120,4 +120,28 @@ TEST_F(TexturePrefetchTest, PicturesAreHeldUntilTheNextSceneHoldsThem) {
   EXPECT_EQ(drawFrame(), 0u) << "the picture asked for ahead was decoded again";
 }
 
+// The next screen asks for what the current one read ahead for it while the
+// current one still holds it; it keeps holding it after the current one goes.
+TEST_F(TexturePrefetchTest, AScreenTakesOverWhatTheOneBeforeItReadAhead) {
+  TextureCache& cache = TextureCache::shared();
+  Director& director = Director::getInstance();
+  auto menus = cache.prefetch({files[0], files[1]});
+  Texture* first = cache.takeNextPrefetch(nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(renderer.prepare(*first));
+
+  auto games = cache.prefetch({files[0], files[1]});
+  menus.reset();
+  director.replaceScene(sceneShowing({files[2]}));
+  step();
+  EXPECT_EQ(cache.size(), 2u) << "the picture read ahead went with the screen that asked for it first";
+  Texture* second = cache.takeNextPrefetch(nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->path(), files[1]) << "the one not read yet is still to come";
+
+  director.replaceScene(sceneShowing({files[0]}));
+  step();
+  EXPECT_EQ(drawFrame(), 0u) << "the picture read ahead was decoded again";
+}
+
 }  // namespace

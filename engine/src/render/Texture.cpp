@@ -78,6 +78,15 @@ void TextureCache::removeUnused() {
 
 std::shared_ptr<TexturePrefetch> TextureCache::prefetch(std::vector<std::string> names) {
   auto list = std::make_shared<TexturePrefetch>(std::move(names));
+  // What an earlier screen read ahead is held at once: that screen may go
+  // before this one rests long enough to ask again, and it would take them.
+  std::erase_if(list->waiting, [&](const std::string& name) {
+    auto found = textures.find(name);
+    if (found == textures.end() || !found->second) return false;
+    list->held.push_back(found->second);
+    // Read but never prepared by a renderer: still to be decoded when idle.
+    return found->second->holdsPixels() || found->second->backendData();
+  });
   prefetches.push_back(list);
   return list;
 }

@@ -92,7 +92,9 @@ class TextureCache {
   // decode them one at a time while the current screen rests (takeNextPrefetch)
   // instead of all in the new screen's first frame. Those read are held, past
   // removeUnused, as long as the handle lives: the screen that asks keeps it,
-  // so they last until the next screen is built and holds them itself.
+  // so they last until the next screen is built and holds them itself. Those
+  // read already (asked for by the screen before) are held from the call on,
+  // so a screen can take over what the one before it read for it.
   std::shared_ptr<TexturePrefetch> prefetch(std::vector<std::string> names);
   // The next picture asked for ahead whose file `readable` (given its full
   // path) says can be read now without waiting, read and held; null when
