@@ -18,13 +18,20 @@ std::set<std::string> sightsOf(const std::vector<Json>& dumps) {
   std::set<std::string> seen;
   const std::set<std::string> chestTips = {"1颗星钻!", "2颗星钻!", "3颗星钻!", "500分!", "魔法刷子!", "天旋地转!", "魔法炸弹!"};
   bool lossOpen = false;
+  int diamonds = 0;
   for (const Json& dump : dumps) {
     for (const Json& event : dump["events"]) seen.insert("event " + event.get<std::string>());
     const Json& run = dump["run"];
     bool lossShown = false;
     for (const Json& dialog : dump["dialogs"]) lossShown = lossShown || dialog == "BackLayer";
-    if (lossOpen && !lossShown && dump["scene"] == "GameRunScene") seen.insert("a lost stage played again");
+    // Paid for: the dialog went and the price with it (a game left instead
+    // may still show the run scene while the menu fades in).
+    int nowDiamonds = dump["store"]["Diamond"].is_number() ? dump["store"]["Diamond"].get<int>() : 0;
+    if (lossOpen && !lossShown && dump["scene"] == "GameRunScene" && nowDiamonds == diamonds - 15) {
+      seen.insert("a lost stage played again");
+    }
     lossOpen = lossShown;
+    diamonds = nowDiamonds;
     if (run.is_null()) continue;
     if (run["isMysteryStage"] == true) seen.insert("a mystery stage");
     if (chestTips.count(run["labels"]["tip"].get<std::string>())) seen.insert("a chest");
