@@ -13,9 +13,10 @@ void WebAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
   web_audio_play_music(path.c_str(), loop ? 1 : 0);
 }
 
-void WebAudioEngine::stopBackgroundMusic(bool releaseData) {
+// Streamed music keeps nothing once it stops, so there is nothing more to release.
+void WebAudioEngine::stopBackgroundMusic(bool) {
   music.reset();
-  web_audio_stop_music(releaseData ? 1 : 0);
+  web_audio_stop_music();
 }
 
 unsigned WebAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {

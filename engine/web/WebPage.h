@@ -34,7 +34,7 @@ void web_announce_toast(const char* text);
 void web_audio_start();
 void web_audio_preload(const char* path);
 void web_audio_play_music(const char* path, int loop);
-void web_audio_stop_music(int release);
+void web_audio_stop_music();
 void web_audio_play_effect(const char* path, int loop, float pitch, float pan, float gain);
 void web_audio_page_visible(int visible);
 }

@@ -411,9 +411,11 @@ var LibraryStarfallWeb = {
     unlocked: false,       // a gesture has resumed the context once
     pageVisible: true,
     buffers: {},           // url -> Promise of an AudioBuffer (null when it could not be decoded)
-    musicName: null,
-    musicNode: null,
-    musicTurn: 0,          // bumped by every start and stop, so a late decode of old music stays silent
+    // Music streams through a media element: decoded whole, as effects are,
+    // a minute of it is tens of megabytes of samples, and the decoder hands
+    // them to the page in one long task that stalls a frame.
+    music: null,           // {name, element, source, link}
+    musicTurn: 0,          // bumped by every start and stop, so a late file of old music stays silent
     played: [],
     // Effects asked for while their file still decodes start when it is
     // ready, unless they would sound this much later than asked.
@@ -432,6 +434,7 @@ var LibraryStarfallWeb = {
         StarfallAudio.context.resume().then(function() {
           if (StarfallAudio.context.state !== 'running') return;
           StarfallAudio.unlocked = true;
+          StarfallAudio.followMusic();
           ['pointerdown', 'touchend', 'keydown'].forEach(function(type) {
             window.removeEventListener(type, unlock, true);
           });
@@ -444,6 +447,10 @@ var LibraryStarfallWeb = {
 
     name: function(url) {
       return url.substring(url.lastIndexOf('/') + 1);
+    },
+
+    audible: function() {
+      return StarfallAudio.unlocked && StarfallAudio.pageVisible;
     },
 
     load: function(url) {
@@ -462,35 +469,45 @@ var LibraryStarfallWeb = {
     },
 
     playMusic: function(url, loop) {
-      StarfallAudio.stopMusic(false);
+      StarfallAudio.stopMusic();
       var turn = ++StarfallAudio.musicTurn;
-      StarfallAudio.musicName = StarfallAudio.name(url);
-      StarfallAudio.load(url).then(function(buffer) {
-        if (!buffer || turn !== StarfallAudio.musicTurn) return;
-        var context = StarfallAudio.context;
-        var source = context.createBufferSource();
-        source.buffer = buffer;
-        source.loop = loop;
-        source.connect(context.destination);
-        // A suspended context holds the music at its start until it resumes.
-        source.start();
-        StarfallAudio.musicNode = source;
+      var name = StarfallAudio.name(url);
+      StarfallAudio.music = {name: name, element: null, source: null, link: null};
+      StarfallWeb.files()['get'](url).then(function(bytes) {
+        if (turn !== StarfallAudio.musicTurn) return;
+        // The file store's copy serves offline as well as online.
+        var link = URL.createObjectURL(new Blob([bytes], {type: 'audio/ogg'}));
+        var element = new Audio();
+        element.loop = loop;
+        element.src = link;
+        // Through the context, the music is held by whatever holds the effects.
+        var source = StarfallAudio.context.createMediaElementSource(element);
+        source.connect(StarfallAudio.context.destination);
+        StarfallAudio.music = {name: name, element: element, source: source, link: link};
+        StarfallAudio.followMusic();
+      }).catch(function(error) {
+        console.warn('starfall: cannot play ' + url + ': ' + (error && error.message ? error.message : error));
       });
     },
 
-    stopMusic: function(release) {
+    // Plays the music while sound may be heard, pauses it otherwise.
+    followMusic: function() {
+      var element = StarfallAudio.music && StarfallAudio.music.element;
+      if (!element) return;
+      if (StarfallAudio.audible()) element.play().catch(function() {});
+      else element.pause();
+    },
+
+    stopMusic: function() {
       StarfallAudio.musicTurn++;
-      if (StarfallAudio.musicNode) {
-        try { StarfallAudio.musicNode.stop(); } catch (e) {}
-        StarfallAudio.musicNode.disconnect();
-        StarfallAudio.musicNode = null;
-      }
-      if (release && StarfallAudio.musicName) {
-        for (var url in StarfallAudio.buffers) {
-          if (StarfallAudio.name(url) === StarfallAudio.musicName) delete StarfallAudio.buffers[url];
-        }
-      }
-      StarfallAudio.musicName = null;
+      var music = StarfallAudio.music;
+      StarfallAudio.music = null;
+      if (!music || !music.element) return;
+      music.element.pause();
+      music.source.disconnect();
+      music.element.removeAttribute('src');
+      music.element.load();
+      URL.revokeObjectURL(music.link);
     },
 
     playEffect: function(url, loop, pitch, pan, gain) {
@@ -528,7 +545,12 @@ var LibraryStarfallWeb = {
     Module['starfallAudio'] = {
       get 'contextState'() { return StarfallAudio.context ? StarfallAudio.context.state : 'unavailable'; },
       'played': StarfallAudio.played,
-      get 'music'() { return StarfallAudio.musicName; },
+      get 'music'() { return StarfallAudio.music ? StarfallAudio.music.name : null; },
+      // Seconds of the music heard so far: it moves only while it plays.
+      get 'musicTime'() {
+        var element = StarfallAudio.music && StarfallAudio.music.element;
+        return element ? element.currentTime : 0;
+      },
     };
   },
 
@@ -543,8 +565,8 @@ var LibraryStarfallWeb = {
   },
 
   web_audio_stop_music__deps: ['$StarfallAudio'],
-  web_audio_stop_music: function(release) {
-    if (StarfallAudio.context) StarfallAudio.stopMusic(!!release);
+  web_audio_stop_music: function() {
+    if (StarfallAudio.context) StarfallAudio.stopMusic();
   },
 
   web_audio_play_effect__deps: ['$StarfallAudio', '$StarfallWeb'],
@@ -560,6 +582,7 @@ var LibraryStarfallWeb = {
     if (!context) return;
     if (!visible) context.suspend().catch(function() {});
     else if (StarfallAudio.unlocked) context.resume().catch(function() {});
+    StarfallAudio.followMusic();
   },
 };
 

@@ -6,7 +6,7 @@ import {CLOCK, Player, run} from './lib/game.mjs';
 
 const audio = (page) => evaluate(page, () => {
   const a = window.starfall.audio;
-  return {contextState: a.contextState, played: [...a.played], music: a.music};
+  return {contextState: a.contextState, played: [...a.played], music: a.music, musicTime: a.musicTime};
 });
 
 const sorted = (list) => [...list].sort();
@@ -18,8 +18,8 @@ async function soundAfterFirstTap({server}) {
     await player.wait(2);
     let state = await player.dump();
     let heard = await audio(page);
-    assert(heard.contextState !== 'running' && heard.played.length === 0,
-      `before any tap: context ${heard.contextState}, played ${heard.played.join(', ')}`);
+    assert(heard.contextState !== 'running' && heard.played.length === 0 && heard.musicTime === 0,
+      `before any tap: context ${heard.contextState}, played ${heard.played.join(', ')}, music at ${heard.musicTime} s`);
 
     // A scripted press is no gesture: the game may ask for its click, but
     // no sound starts, and none is kept back to burst out later.
@@ -37,6 +37,17 @@ async function soundAfterFirstTap({server}) {
     state = await player.dump();
     heard = await audio(page);
     assert(heard.music === state.music, `music ${heard.music}, the game plays ${state.music}`);
+    await poll(async () => (await audio(page)).musicTime > 0.5, 'the music to play after the first tap');
+
+    // A page that goes away holds the music where it was, and coming back
+    // goes on from there.
+    await evaluate(page, () => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+    const held = (await audio(page)).musicTime;
+    await new Promise((r) => setTimeout(r, 700));
+    const still = (await audio(page)).musicTime;
+    assert(still - held < 0.1, `the hidden page's music went on from ${held} s to ${still} s`);
+    await evaluate(page, () => window.dispatchEvent(new PageTransitionEvent('pageshow')));
+    await poll(async () => (await audio(page)).musicTime > still + 0.3, 'the music to go on when the page shows again');
     assert(JSON.stringify(sorted(heard.played)) === JSON.stringify(sorted(state.effects)),
       `since the tap the game asked for ${JSON.stringify(state.effects)}, the page started ${JSON.stringify(heard.played)}`);
 

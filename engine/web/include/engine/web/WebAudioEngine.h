@@ -1,6 +1,6 @@
 #pragma once
-// Sound on a web page, through Web Audio: the browser fetches and decodes the
-// Ogg files (each once; effects are decoded when preloaded), music loops,
+// Sound on a web page, through Web Audio: the browser decodes the Ogg files
+// (each effect once, when preloaded), music streams from its file and loops,
 // effects take gain, pan and pitch.
 //
 // - Browsers allow sound only after a gesture: the audio context starts
@@ -24,7 +24,7 @@ class WebAudioEngine : public AudioEngine {
 
   void preloadEffect(const std::string& path) override;
   void playBackgroundMusic(const std::string& path, bool loop) override;
-  void stopBackgroundMusic(bool releaseData = false) override;
+  void stopBackgroundMusic(bool releaseData = false) override;  // nothing is kept either way
   bool isBackgroundMusicPlaying() const override { return music.has_value(); }
   unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
 
