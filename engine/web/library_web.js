@@ -411,10 +411,11 @@ var LibraryStarfallWeb = {
     unlocked: false,       // a gesture has resumed the context once
     pageVisible: true,
     buffers: {},           // url -> Promise of an AudioBuffer (null when it could not be decoded)
-    // Music streams through a media element: decoded whole, as effects are,
-    // a minute of it is tens of megabytes of samples, and the decoder hands
-    // them to the page in one long task that stalls a frame.
-    music: null,           // {name, element, source, link}
+    // Music streams through one media element: decoded whole, as effects
+    // are, a minute of it is tens of megabytes of samples, and the decoder
+    // hands them to the page in one long task that stalls a frame.
+    musicElement: null,
+    music: null,           // {name, link}: what the game plays; link is set once its file is here
     musicTurn: 0,          // bumped by every start and stop, so a late file of old music stays silent
     played: [],
     // Effects asked for while their file still decodes start when it is
@@ -424,15 +425,26 @@ var LibraryStarfallWeb = {
     start: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
-      StarfallAudio.context = new Context();
+      var context = StarfallAudio.context = new Context();
       // Sound starts with the player's first gesture, as phone browsers
       // demand; a browser that would allow it earlier is held to that too,
       // so the game sounds the same everywhere.
-      StarfallAudio.context.suspend().catch(function() {});
+      context.suspend().catch(function() {});
+      var element = StarfallAudio.musicElement = new Audio();
+      // Through the context, the music is held by whatever holds the effects.
+      context.createMediaElementSource(element).connect(context.destination);
       var unlock = function() {
         if (!StarfallAudio.pageVisible) return;
-        StarfallAudio.context.resume().then(function() {
-          if (StarfallAudio.context.state !== 'running') return;
+        // A finger's press is no gesture yet, its lift is: wait for the
+        // event that lets the page play.
+        if (navigator.userActivation && !navigator.userActivation.isActive) return;
+        // A phone lets a media element play only if it was first played
+        // within a gesture: here, whether or not its music has come yet.
+        var music = StarfallAudio.music;
+        element.play().catch(function() {});
+        if (!music || !music.link) element.pause();
+        context.resume().then(function() {
+          if (context.state !== 'running') return;
           StarfallAudio.unlocked = true;
           StarfallAudio.followMusic();
           ['pointerdown', 'touchend', 'keydown'].forEach(function(type) {
@@ -471,19 +483,14 @@ var LibraryStarfallWeb = {
     playMusic: function(url, loop) {
       StarfallAudio.stopMusic();
       var turn = ++StarfallAudio.musicTurn;
-      var name = StarfallAudio.name(url);
-      StarfallAudio.music = {name: name, element: null, source: null, link: null};
+      var music = StarfallAudio.music = {name: StarfallAudio.name(url), link: null};
       StarfallWeb.files()['get'](url).then(function(bytes) {
         if (turn !== StarfallAudio.musicTurn) return;
         // The file store's copy serves offline as well as online.
-        var link = URL.createObjectURL(new Blob([bytes], {type: 'audio/ogg'}));
-        var element = new Audio();
+        music.link = URL.createObjectURL(new Blob([bytes], {type: 'audio/ogg'}));
+        var element = StarfallAudio.musicElement;
         element.loop = loop;
-        element.src = link;
-        // Through the context, the music is held by whatever holds the effects.
-        var source = StarfallAudio.context.createMediaElementSource(element);
-        source.connect(StarfallAudio.context.destination);
-        StarfallAudio.music = {name: name, element: element, source: source, link: link};
+        element.src = music.link;
         StarfallAudio.followMusic();
       }).catch(function(error) {
         console.warn('starfall: cannot play ' + url + ': ' + (error && error.message ? error.message : error));
@@ -492,8 +499,9 @@ var LibraryStarfallWeb = {
 
     // Plays the music while sound may be heard, pauses it otherwise.
     followMusic: function() {
-      var element = StarfallAudio.music && StarfallAudio.music.element;
-      if (!element) return;
+      var music = StarfallAudio.music;
+      if (!music || !music.link) return;
+      var element = StarfallAudio.musicElement;
       if (StarfallAudio.audible()) element.play().catch(function() {});
       else element.pause();
     },
@@ -502,11 +510,11 @@ var LibraryStarfallWeb = {
       StarfallAudio.musicTurn++;
       var music = StarfallAudio.music;
       StarfallAudio.music = null;
-      if (!music || !music.element) return;
-      music.element.pause();
-      music.source.disconnect();
-      music.element.removeAttribute('src');
-      music.element.load();
+      if (!music || !music.link) return;
+      var element = StarfallAudio.musicElement;
+      element.pause();
+      element.removeAttribute('src');
+      element.load();
       URL.revokeObjectURL(music.link);
     },
 
@@ -548,8 +556,8 @@ var LibraryStarfallWeb = {
       get 'music'() { return StarfallAudio.music ? StarfallAudio.music.name : null; },
       // Seconds of the music heard so far: it moves only while it plays.
       get 'musicTime'() {
-        var element = StarfallAudio.music && StarfallAudio.music.element;
-        return element ? element.currentTime : 0;
+        var music = StarfallAudio.music;
+        return music && music.link ? StarfallAudio.musicElement.currentTime : 0;
       },
     };
   },

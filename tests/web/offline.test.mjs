@@ -51,7 +51,8 @@ async function playsOffline() {
   try {
     const requested = new Set();
     const page = context.pages()[0] || await context.newPage();
-    page.on('request', (request) => requested.add(request.url()));
+    // A blob: address (the music, played from the page's own copy) is no download.
+    page.on('request', (request) => { if (!request.url().startsWith('blob:')) requested.add(request.url()); });
     await openGame(context, server.url(`?test&clock=${CLOCK}`), {page});
     await controlled(page);
     // The page fetches the rest of the content in the background; those
