@@ -48,6 +48,25 @@ inline std::uint32_t canvasPixel(std::uint32_t argb) {
   return 0xff000000u | (argb & 0x0000ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
 }
 
+void convertRow(const std::uint32_t* from, std::uint32_t* to, int count) {
+  int x = 0;
+#ifdef __wasm_simd128__
+  // The compiler leaves this loop scalar (the two rows might overlap, for
+  // all it knows); four pixels a step take a third of the time.
+  const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xff000000u));
+  for (; x + 4 <= count; x += 4) {
+    v128_t bgra = wasm_v128_load(from + x);
+    v128_t swapped = wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    wasm_v128_store(to + x, wasm_v128_or(swapped, opaque));
+  }
+#endif
+  for (; x < count; ++x) to[x] = canvasPixel(from[x]);
+}
+
+// Rectangles sent to the worker while it was behind pile up; past this many
+// their bounding box goes instead.
+constexpr std::size_t kMostUnsentRects = 64;
+
 }  // namespace
 
 // What the page's touch and mouse callbacks share.
@@ -190,6 +209,7 @@ void WebBackend::resizeTo(int newWidth, int newHeight) {
   std::size_t count = static_cast<std::size_t>(width) * height;
   frame.assign(count, 0xff000000u);
   rgba.clear();
+  unsent.clear();
   web_canvas_resize(width, height);
   counters.backingWidth = width;
   counters.backingHeight = height;
@@ -251,6 +271,13 @@ void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
   ++counters.framesPresented;
   int count = static_cast<int>(changed.size());
   if (web_canvas_put_argb(frame.data(), width, height, rects.data(), count)) return;
+  if (web_worker_ready(width, height)) {
+    unsent.insert(unsent.end(), changed.begin(), changed.end());
+    // A worker behind is sent nothing new until it catches up; then what
+    // changed meanwhile goes as it is by that time, so nothing piles up.
+    if (!web_worker_behind()) sendToWorker();
+    return;
+  }
   if (rgba.size() != frame.size()) {
     rgba.assign(frame.size(), 0xff000000u);
     convertToCanvas(raster::PixelRect{0, 0, width, height});
@@ -260,22 +287,50 @@ void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
   web_canvas_put(rgba.data(), width, height, rects.data(), count);
 }
 
+void WebBackend::presented() {
+  if (!unsent.empty() && !web_worker_behind() && web_worker_ready(width, height)) sendToWorker();
+}
+
+void WebBackend::presenterLost() {
+  unsent.clear();
+  mustRepaint = true;
+  wake();
+}
+
+void WebBackend::sendToWorker() {
+  if (unsent.size() > kMostUnsentRects) {
+    raster::PixelRect box = unsent.front();
+    for (const raster::PixelRect& r : unsent) {
+      int x1 = std::max(box.x + box.width, r.x + r.width), y1 = std::max(box.y + box.height, r.y + r.height);
+      box.x = std::min(box.x, r.x);
+      box.y = std::min(box.y, r.y);
+      box.width = x1 - box.x;
+      box.height = y1 - box.y;
+    }
+    unsent.assign(1, box);
+  }
+  std::size_t total = 0;
+  std::vector<int> rects;
+  rects.reserve(unsent.size() * 4);
+  for (const raster::PixelRect& r : unsent) {
+    total += static_cast<std::size_t>(r.width) * r.height;
+    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
+  }
+  packed.resize(total);
+  std::uint32_t* to = packed.data();
+  for (const raster::PixelRect& r : unsent) {
+    for (int y = r.y; y < r.y + r.height; ++y, to += r.width) {
+      convertRow(frame.data() + static_cast<std::size_t>(y) * width + r.x, to, r.width);
+    }
+  }
+  web_worker_send(packed.data(), static_cast<int>(total), rects.data(), static_cast<int>(unsent.size()));
+  unsent.clear();
+}
+
 void WebBackend::convertToCanvas(const raster::PixelRect& r) {
   for (int y = r.y; y < r.y + r.height; ++y) {
-    const std::uint32_t* from = frame.data() + static_cast<std::size_t>(y) * width + r.x;
-    std::uint32_t* to = rgba.data() + static_cast<std::size_t>(y) * width + r.x;
-    int x = 0;
-#ifdef __wasm_simd128__
-    // The compiler leaves this loop scalar (the two rows might overlap, for
-    // all it knows); four pixels a step take a third of the time.
-    const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xff000000u));
-    for (; x + 4 <= r.width; x += 4) {
-      v128_t bgra = wasm_v128_load(from + x);
-      v128_t swapped = wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-      wasm_v128_store(to + x, wasm_v128_or(swapped, opaque));
-    }
-#endif
-    for (; x < r.width; ++x) to[x] = canvasPixel(from[x]);
+    std::size_t at = static_cast<std::size_t>(y) * width + r.x;
+    convertRow(frame.data() + at, rgba.data() + at, r.width);
   }
 }
 
@@ -363,6 +418,14 @@ EMSCRIPTEN_KEEPALIVE void web_on_back() {
 
 EMSCRIPTEN_KEEPALIVE void web_on_idle() {
   if (engine::web::livePage) engine::web::livePage->idle();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_on_presented() {
+  if (engine::web::livePage) engine::web::livePage->presented();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_on_presenter_lost() {
+  if (engine::web::livePage) engine::web::livePage->presenterLost();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_on_visibility(int visible) {

@@ -23,6 +23,15 @@ void web_canvas_put(const void* rgba, int width, int height, const int* rects, i
 // 1 when shown through WebGL straight from the rasteriser's ARGB words; 0
 // when the page has no WebGL (then web_canvas_put is the way).
 int web_canvas_put_argb(const void* argb, int width, int height, const int* rects, int count);
+// The worker that draws the 2D canvas: 1 when there is one for a picture of
+// this size (it is set up on the first call), 0 when the page draws itself.
+int web_worker_ready(int width, int height);
+// 1 while the worker has frames enough to draw; web_on_presented is called
+// each time it has drawn one.
+int web_worker_behind();
+// Rectangles [x, y, w, h] x count whose RGBA pixels lie one after another at
+// `pixels`, pixelCount in all.
+void web_worker_send(const void* pixels, int pixelCount, const int* rects, int count);
 
 void web_page_install();
 void web_first_frame();

@@ -64,7 +64,8 @@ var LibraryStarfallWeb = {
       return edges;
     },
 
-    makeBands: function(width, height) {
+    // Bands for the worker get no context here: a canvas that has one cannot be handed over.
+    makeBands: function(width, height, forWorker) {
       var canvas = StarfallWeb.canvas();
       var old = StarfallWeb.bands;
       if (old) old.holder.remove();
@@ -87,10 +88,90 @@ var LibraryStarfallWeb = {
                              : 'height:calc(100% - ' + top + 'px);');
         holder.appendChild(band);
         list.push({top: edges[i], rows: edges[i + 1] - edges[i], canvas: band,
-                   context: band.getContext('2d', {'alpha': false})});
+                   context: forWorker ? null : band.getContext('2d', {'alpha': false})});
       }
       StarfallWeb.bands = {width: width, height: height, holder: holder, list: list};
       return StarfallWeb.bands;
+    },
+
+    // Where the browser can hand a canvas to a worker, the bands are drawn
+    // there: putting the pixels and the copy the compositor takes of each
+    // changed band then cost nothing on the page's own thread, which runs
+    // the game. The game sends each frame's changed rectangles, their
+    // pixels packed one after another as the canvas's bytes.
+    presenter: undefined,  // the worker; null where there is none
+    framesInFlight: 0,     // sent and not yet drawn
+    maxInFlight: 2,
+    // The pixels' buffers go back and forth: a new one of a megabyte or more
+    // every frame costs more than the copy into it.
+    spareBuffers: [],
+
+    presenterBody: function() {
+      var bands = [];
+      onmessage = function(event) {
+        var m = event.data;
+        if (m.bands) {
+          bands = m.bands.map(function(b) {
+            return {top: b.top, rows: b.rows, context: b.canvas.getContext('2d', {alpha: false})};
+          });
+          return;
+        }
+        var offset = 0;
+        for (var r = 0; r < m.rects.length; r += 4) {
+          var x = m.rects[r], y = m.rects[r + 1], w = m.rects[r + 2], h = m.rects[r + 3];
+          var image = new ImageData(new Uint8ClampedArray(m.pixels, offset, w * h * 4), w, h);
+          for (var b = 0; b < bands.length; b++) {
+            var band = bands[b];
+            var from = Math.max(y, band.top), to = Math.min(y + h, band.top + band.rows);
+            if (from < to) band.context.putImageData(image, x, y - band.top, 0, from - y, w, to - from);
+          }
+          offset += w * h * 4;
+        }
+        postMessage(m.pixels, [m.pixels]);
+      };
+    },
+
+    startPresenter: function() {
+      StarfallWeb.presenter = null;
+      if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' ||
+          !HTMLCanvasElement.prototype.transferControlToOffscreen) return;
+      try {
+        var code = '(' + StarfallWeb.presenterBody.toString() + ')();';
+        var worker = new Worker(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
+        worker.onmessage = function(event) {
+          StarfallWeb.framesInFlight--;
+          if (StarfallWeb.spareBuffers.length < StarfallWeb.maxInFlight) StarfallWeb.spareBuffers.push(event.data);
+          Module['_web_on_presented']();
+        };
+        // A worker that cannot start leaves the bands blank: the page draws
+        // from then on, on bands of its own.
+        worker.onerror = function() {
+          StarfallWeb.presenter = null;
+          StarfallWeb.framesInFlight = 0;
+          if (StarfallWeb.bands) StarfallWeb.bands.holder.remove();
+          StarfallWeb.bands = null;
+          StarfallWeb.picture = null;
+          Module['_web_on_presenter_lost']();
+        };
+        StarfallWeb.presenter = worker;
+      } catch (e) {
+        StarfallWeb.presenter = null;
+      }
+    },
+
+    // Band canvases for the worker; false when a band cannot be handed over.
+    giveBands: function(bands) {
+      var given = [];
+      try {
+        for (var i = 0; i < bands.list.length; i++) {
+          var band = bands.list[i];
+          given.push({top: band.top, rows: band.rows, canvas: band.canvas.transferControlToOffscreen()});
+        }
+      } catch (e) {
+        return false;
+      }
+      StarfallWeb.presenter.postMessage({bands: given}, given.map(function(b) { return b.canvas; }));
+      return true;
     },
   },
 
@@ -178,6 +259,8 @@ var LibraryStarfallWeb = {
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
     StarfallWeb.picture = null;
+    // The old bands go with their size (they would stay, hidden, under the new).
+    if (StarfallWeb.bands) StarfallWeb.bands.holder.remove();
     StarfallWeb.bands = null;
     StarfallGL.textureWidth = StarfallGL.textureHeight = 0;
     StarfallGL.last = null;
@@ -189,6 +272,40 @@ var LibraryStarfallWeb = {
   web_canvas_put_argb__deps: ['$StarfallGL'],
   web_canvas_put_argb: function(pixels, width, height, rects, count) {
     return StarfallGL.put(pixels, width, height, rects, count) ? 1 : 0;
+  },
+
+  web_worker_ready__deps: ['$StarfallWeb'],
+  web_worker_ready: function(width, height) {
+    if (StarfallWeb.presenter === undefined) StarfallWeb.startPresenter();
+    if (!StarfallWeb.presenter) return 0;
+    var bands = StarfallWeb.bands;
+    if (bands && bands.width === width && bands.height === height) return 1;
+    if (StarfallWeb.giveBands(StarfallWeb.makeBands(width, height, true))) return 1;
+    // A canvas handed over cannot draw here: the page's own bands are new ones.
+    StarfallWeb.presenter = null;
+    StarfallWeb.makeBands(width, height);
+    return 0;
+  },
+
+  web_worker_behind__deps: ['$StarfallWeb'],
+  web_worker_behind: function() {
+    return StarfallWeb.framesInFlight >= StarfallWeb.maxInFlight ? 1 : 0;
+  },
+
+  web_worker_send__deps: ['$StarfallWeb'],
+  web_worker_send: function(pixels, pixelCount, rects, count) {
+    var size = pixelCount * 4;
+    var spare = StarfallWeb.spareBuffers;
+    var buffer = null;
+    for (var i = 0; i < spare.length && !buffer; i++) {
+      if (spare[i].byteLength >= size) buffer = spare.splice(i, 1)[0];
+    }
+    // Room to grow by: the next frames' changes are seldom much larger.
+    if (!buffer) buffer = new ArrayBuffer(Math.ceil(size * 1.5 / 65536) * 65536);
+    new Uint8Array(buffer, 0, size).set(HEAPU8.subarray(pixels, pixels + size));
+    var list = HEAP32.slice(rects >> 2, (rects >> 2) + count * 4);
+    StarfallWeb.framesInFlight++;
+    StarfallWeb.presenter.postMessage({rects: list, pixels: buffer}, [buffer, list.buffer]);
   },
 
   // Copies rectangles [x, y, w, h] x count of the RGBA picture at `pixels`

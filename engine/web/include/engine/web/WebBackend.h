@@ -9,7 +9,8 @@
 //   fitted into it with black bars, as in a resized desktop window.
 // - Frames are painted with the engine's rasteriser into a buffer of the
 //   backing store's size; only the rectangles that changed go to the canvas
-//   (a WebGL texture, or putImageData where the page has no WebGL), and
+//   (a WebGL texture; where the page has no WebGL, 2D canvases drawn by a
+//   worker, or by the page itself where it cannot hand a canvas to one), and
 //   nothing does when nothing changed.
 // - Input: the first finger down owns the gesture until it lifts (the game's
 //   touch listeners follow one touch); the left mouse button is a finger when
@@ -75,6 +76,10 @@ class WebBackend final : public Backend {
   void pageVisibility(bool visible);
   // The page has time to spare: one picture asked for ahead is decoded.
   void idle();
+  // The worker that draws the canvas has shown a frame sent to it, or has
+  // failed (the page then draws the whole picture itself).
+  void presented();
+  void presenterLost();
 
   // Called whenever the page hands the game something to act on (a touch, a
   // key, the back gesture, a resize, a change of visibility), so a host that
@@ -86,6 +91,7 @@ class WebBackend final : public Backend {
   void resizeTo(int width, int height);
   void copyToCanvas(const std::vector<raster::PixelRect>& changed);
   void convertToCanvas(const raster::PixelRect& rect);
+  void sendToWorker();
   // The whole frame as RGBA bytes.
   const std::vector<std::uint32_t>& canvasPixels();
   void askForIdleTime();
@@ -99,6 +105,10 @@ class WebBackend final : public Backend {
   raster::RasterRenderer renderer;
   std::vector<std::uint32_t> frame;  // ARGB, what the rasteriser paints
   std::vector<std::uint32_t> rgba;   // the same pixels as RGBA bytes: for the 2D canvas and pictures of the frame
+  // For the worker: what changed since the last frame sent to it, and those
+  // rectangles' pixels one after another as RGBA bytes.
+  std::vector<raster::PixelRect> unsent;
+  std::vector<std::uint32_t> packed;
   int width = 0, height = 0;         // backing store
   double cssWidth = 0, cssHeight = 0;
   bool resizePending = false;
