@@ -35,7 +35,7 @@ void GameRunScene::rollChest(int stars) {
 
 void GameRunScene::getChest() {
   float w = engine::Director::getInstance().getVisibleSize().width;
-  auto* chest = engine::SkeletonAnimation::createWithJsonFile("spine/ui_20.json", "spine/ui_20.atlas", 0);
+  auto* chest = engine::SkeletonAnimation::createWithJsonFile(kChestSkeleton, kChestAtlas, 0);
   int track = static_cast<int>(lrand48() % 100);
   if (chest) {
     // Both coordinates half the width: the middle of the board.

@@ -10,6 +10,7 @@
 #include "board/HoverOutline.h"
 #include "engine/director/Director.h"
 #include "engine/input/Hover.h"
+#include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Label.h"
@@ -60,6 +61,8 @@ bool GameRunScene::init() {
   // The pictures the menu read ahead for the first taps (bursts, praise, the
   // chest) would go with the menu before the first tap shows them.
   laterPictures = engine::TextureCache::shared().prefetch(firstPictures());
+  // Read while the board drops in rather than in the frame of the first chest.
+  engine::SkeletonAnimation::prefetch(kChestSkeleton, kChestAtlas, 0);
   engine::Size visible = engine::Director::getInstance().getVisibleSize();
   auto* background = engine::Sprite::create("bg_glintra.png");
   background->setAnchorPoint(engine::Vec2(0.5f, 1));

@@ -16,6 +16,7 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/media/AudioEngine.h"
+#include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Node.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
@@ -242,10 +243,12 @@ void WebBackend::present(Director& director) {
   }
 }
 
-// Pictures asked for ahead are decoded one an idle moment, in real time only:
-// on the virtual clock a test's frames must not depend on the page's idle time.
+// Pictures and skeletons asked for ahead are read one an idle moment, in
+// real time only: on the virtual clock a test's frames must not depend on the
+// page's idle time.
 void WebBackend::askForIdleTime() {
-  if (virtualClock || idleAsked || !TextureCache::shared().prefetchWaiting()) return;
+  if (virtualClock || idleAsked) return;
+  if (!TextureCache::shared().prefetchWaiting() && !SkeletonAnimation::prefetchWaiting()) return;
   idleAsked = true;
   web_when_idle();
 }
@@ -254,10 +257,12 @@ void WebBackend::idle() {
   idleAsked = false;
   // A file still on its way would be fetched synchronously: it waits for a
   // later moment, after the next frame asks again.
-  Texture* texture = TextureCache::shared().takeNextPrefetch(
-      [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; });
-  if (!texture) return;
-  renderer.prepare(*texture);
+  auto arrived = [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; };
+  if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
+    renderer.prepare(*texture);
+  } else if (!SkeletonAnimation::readNextPrefetch(arrived)) {
+    return;
+  }
   askForIdleTime();
 }
 

@@ -219,3 +219,35 @@ TEST_F(SkeletonTest, DamagedFilesGiveOneLogLineAndAnEmptyNode) {
     EXPECT_EQ(log.lines.size(), 1u);
   }
 }
+
+TEST_F(SkeletonTest, ASkeletonReadAheadIsReadOnceItsFilesAreHereAndNotAgainWhenShown) {
+  support::TemporaryFolder folder;
+  std::string json = folder.path() + "/ahead.json", atlas = folder.path() + "/ahead.atlas";
+  writeFile(json, readFile(kSpine + "chest.json"));
+  writeFile(atlas, readFile(kSpine + "chest.atlas"));
+  writeFile(folder.path() + "/chest.png", readFile(kSpine + "chest.png"));  // the atlas's page
+
+  SkeletonAnimation::prefetch(json, atlas, 0);
+  SkeletonAnimation::prefetch(json, atlas, 1);  // the same: scale 0 means 1
+  ASSERT_TRUE(SkeletonAnimation::prefetchWaiting());
+  // The atlas is still on its way: nothing is read.
+  auto onlySkeleton = [&](const std::string& path) { return path == json; };
+  EXPECT_FALSE(SkeletonAnimation::readNextPrefetch(onlySkeleton));
+  EXPECT_TRUE(SkeletonAnimation::prefetchWaiting());
+  auto everything = [](const std::string&) { return true; };
+  EXPECT_TRUE(SkeletonAnimation::readNextPrefetch(everything));
+  EXPECT_FALSE(SkeletonAnimation::prefetchWaiting()) << "asked for twice, read once";
+  EXPECT_FALSE(SkeletonAnimation::readNextPrefetch(everything));
+
+  // The node comes from what was read ahead: the files are no longer read.
+  writeFile(json, "damaged");
+  writeFile(atlas, "damaged");
+  support::LogCapture log;
+  SkeletonAnimation* node = SkeletonAnimation::createWithJsonFile(json, atlas, 0);
+  EXPECT_FALSE(node->isEmpty());
+  EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+  EXPECT_FLOAT_EQ(node->getAnimationDuration("ui_20_1"), 1.3f);
+  // Asked for once read, it is not waiting again.
+  SkeletonAnimation::prefetch(json, atlas, 0);
+  EXPECT_FALSE(SkeletonAnimation::prefetchWaiting());
+}

@@ -1,5 +1,6 @@
 #include "engine/media/SkeletonAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -56,20 +57,82 @@ Color4B multiply(Color4B a, Color4B b) {
 
 SkeletonAnimation::~SkeletonAnimation() = default;
 
+namespace {
+
+float normalScale(float scale) { return scale > 0 && std::isfinite(scale) ? scale : 1; }
+
+// What every node made from the same files shares, read once.
+struct LoadedFiles {
+  std::unordered_map<std::string, std::shared_ptr<const spine::Atlas>> atlases;
+  std::unordered_map<std::string, std::shared_ptr<const spine::SkeletonData>> skeletons;
+
+  static std::string skeletonKey(const std::string& skeletonJson, float scale) {
+    return resolvedKey(skeletonJson) + "@" + std::to_string(scale);
+  }
+  bool has(const std::string& skeletonJson, const std::string& atlasFile, float scale) const {
+    return atlases.count(resolvedKey(atlasFile)) && skeletons.count(skeletonKey(skeletonJson, scale));
+  }
+  std::shared_ptr<const spine::Atlas> atlas(const std::string& file) {
+    return loadShared(atlases, resolvedKey(file), file, spine::kLargestAtlasFile, "atlas",
+                      [](const std::string& text, std::string* error) { return spine::parseAtlas(text, error); });
+  }
+  std::shared_ptr<const spine::SkeletonData> skeleton(const std::string& file, float scale) {
+    return loadShared(skeletons, skeletonKey(file, scale), file, spine::kLargestSkeletonFile, "skeleton",
+                      [scale](const std::string& text, std::string* error) {
+                        return spine::parseSkeletonJson(text, scale, error);
+                      });
+  }
+};
+
+LoadedFiles& loadedFiles() {
+  static LoadedFiles files;
+  return files;
+}
+
+struct SkeletonFiles {
+  std::string skeletonJson, atlasFile;
+  float scale;
+};
+
+std::vector<SkeletonFiles>& prefetches() {
+  static std::vector<SkeletonFiles> waiting;
+  return waiting;
+}
+
+}  // namespace
+
+void SkeletonAnimation::prefetch(const std::string& skeletonJson, const std::string& atlasFile, float scale) {
+  scale = normalScale(scale);
+  if (loadedFiles().has(skeletonJson, atlasFile, scale)) return;
+  std::vector<SkeletonFiles>& waiting = prefetches();
+  bool asked = std::any_of(waiting.begin(), waiting.end(), [&](const SkeletonFiles& f) {
+    return f.skeletonJson == skeletonJson && f.atlasFile == atlasFile && f.scale == scale;
+  });
+  if (!asked) waiting.push_back({skeletonJson, atlasFile, scale});
+}
+
+bool SkeletonAnimation::prefetchWaiting() { return !prefetches().empty(); }
+
+bool SkeletonAnimation::readNextPrefetch(const std::function<bool(const std::string&)>& readable) {
+  std::vector<SkeletonFiles>& waiting = prefetches();
+  for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+    if (!readable(resolvedKey(it->skeletonJson)) || !readable(resolvedKey(it->atlasFile))) continue;
+    SkeletonFiles files = *it;
+    waiting.erase(it);
+    loadedFiles().atlas(files.atlasFile);
+    loadedFiles().skeleton(files.skeletonJson, files.scale);
+    return true;
+  }
+  return false;
+}
+
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJson,
                                                          const std::string& atlasFile, float scale) {
   auto* node = new SkeletonAnimation();
   node->init();
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-
-  static std::unordered_map<std::string, std::shared_ptr<const spine::Atlas>> atlases;
-  static std::unordered_map<std::string, std::shared_ptr<const spine::SkeletonData>> skeletons;
-  auto atlas = loadShared(atlases, resolvedKey(atlasFile), atlasFile, spine::kLargestAtlasFile, "atlas",
-                          [](const std::string& text, std::string* error) { return spine::parseAtlas(text, error); });
-  auto data = loadShared(skeletons, resolvedKey(skeletonJson) + "@" + std::to_string(scale), skeletonJson,
-                         spine::kLargestSkeletonFile, "skeleton", [scale](const std::string& text, std::string* error) {
-                           return spine::parseSkeletonJson(text, scale, error);
-                         });
+  scale = normalScale(scale);
+  auto atlas = loadedFiles().atlas(atlasFile);
+  auto data = loadedFiles().skeleton(skeletonJson, scale);
   if (!atlas || !data) return autoreleased(node);
 
   node->data = data;

@@ -14,6 +14,7 @@
 //   node that draws nothing and ignores setAnimation. Files are read once and
 //   shared by every node made from them.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,18 @@ class SkeletonAnimation : public Node {
   static SkeletonAnimation* createWithJsonFile(const std::string& skeletonJson, const std::string& atlasFile,
                                                float scale = 1.0f);
   ~SkeletonAnimation() override;
+
+  // Asks for a skeleton a screen may show soon to be read ahead, while the
+  // screen rests (readNextPrefetch), instead of in the frame that first
+  // shows it. Asking again for one read or asked already does nothing.
+  static void prefetch(const std::string& skeletonJson, const std::string& atlasFile, float scale = 1.0f);
+  // Whether a skeleton asked for ahead is still to be read.
+  static bool prefetchWaiting();
+  // Reads the next skeleton asked for ahead whose two files `readable`
+  // (given their full paths) says can be read now without waiting; false when
+  // none could be. A missing or malformed one is read (and reported) as
+  // createWithJsonFile would.
+  static bool readNextPrefetch(const std::function<bool(const std::string&)>& readable);
 
   // Starts `name` on a track from its beginning, replacing what the track
   // played. false (with a log line) for an unknown name or a negative track.
