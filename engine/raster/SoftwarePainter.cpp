@@ -421,11 +421,20 @@ void drawRectangle(const PixelTarget& target, const Clip& clip, Picture* picture
   bool plainTint = tint.plain();
   const std::uint32_t* pixels =
       blend == Blend::Premultiplied ? straightOf(*picture).data() : picture->premultiplied.data();
+  // An opaque copy enlarged shows each texel row on several pixel rows:
+  // those after the first are copies of the row above.
+  const bool copiesRows = blend == Blend::Copy && plainTint;
+  const std::uint32_t* lastSrcRow = nullptr;
   for (int y = area.y0; y < area.y1; ++y) {
     float t = (static_cast<float>(y) + 0.5f - r.y0) / height;
     const std::uint32_t* srcRow =
         pixels + static_cast<std::ptrdiff_t>(texelIndex(r.v0 + t * (r.v1 - r.v0), picture->height)) * picture->width;
     std::uint32_t* dst = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + area.x0;
+    if (copiesRows && srcRow == lastSrcRow) {
+      std::memcpy(dst, dst - target.pitch, static_cast<std::size_t>(count) * 4);
+      continue;
+    }
+    lastSrcRow = srcRow;
     if (blend == Blend::Premultiplied) {
       for (int i = 0; i < count; ++i) dst[i] = premultipliedOver(dst[i], srcRow[columns[i]], r.r, r.g, r.b, r.a);
     } else if (contiguous && blend == Blend::Copy && plainTint) {
