@@ -7,7 +7,9 @@
 //   request, counted as late.
 // - The key-value store is window.localStorage; every call reports failure
 //   instead of throwing, since private modes and full quotas throw.
-// - Sound is Web Audio: the browser decodes the Ogg files.
+// - Sound is Web Audio: the browser decodes the effects' Ogg files; music
+//   streams through a media element.
+// - The 2D canvas is drawn by a worker where the page can hand it one.
 // - Calls back into C++ go through the module's exported web_on_* functions.
 // - Names of what the page sees or hands over (the file store's methods, event
 //   details, window.starfall.audio) are quoted, so the closure compiler keeps them.
