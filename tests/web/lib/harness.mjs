@@ -158,6 +158,9 @@ export function watchProblems(page) {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
   page.on('requestfailed', (request) => {
+    // A blob: address is the page's own memory (the music it plays), which
+    // stopping the music cuts short on purpose; no download failed.
+    if (request.url().startsWith('blob:')) return;
     problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
   });
   page.on('response', (response) => {
