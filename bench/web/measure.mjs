@@ -250,6 +250,7 @@ async function busiest(origin, browser) {
   const menu = await dump(page);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: CPU_SLOWDOWN});
   let probing = 0;
+  const statsBefore = await page.evaluate(() => window.starfall.stats());
   const result = await traced(cdp, async () => {
     const start = buttonCentre(menu, 'GameLoginScene.newGameStart');
     await touch(page, cdp, start.x, start.y);
@@ -270,7 +271,11 @@ async function busiest(origin, browser) {
     }
   });
   const after = await dump(page);
-  console.log(`  ${result.frames} frames in ${ms(result.wall)}, score ${after.run ? after.run.score : '?'}`);
+  const statsAfter = await page.evaluate(() => window.starfall.stats());
+  const presented = statsAfter.framesPresented - statsBefore.framesPresented;
+  const repainted = (statsAfter.pixelsPainted - statsBefore.pixelsPainted) / Math.max(presented, 1);
+  console.log(`  ${result.frames} frames in ${ms(result.wall)}, score ${after.run ? after.run.score : '?'}; ` +
+    `${presented} changed the picture, ${(repainted / 1000).toFixed(0)} thousand pixels repainted each`);
   console.log(`  frame script median ${ms(result.median)}, 95th percentile ${ms(result.p95)}; longest: ${result.worst.join(', ')}`);
   console.log(`  longest frame ${ms(result.longestFrame)} (longest task ${ms(result.longestTask)}), ${result.over20} frames over 20 ms — goal none: ${verdict(result.over20 === 0)}`);
   const share = result.busyShare - probing / result.wall;
