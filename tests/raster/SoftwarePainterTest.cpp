@@ -161,6 +161,41 @@ TEST(SoftwarePainterTest, PaintedInStripsOrWholeThePixelsAreTheSame) {
   }
 }
 
+// An opaque picture enlarged and copied paints each texel row once and copies
+// the pixel rows that repeat it; blended over, an opaque picture gives the
+// same pixels row by row, so the two must agree everywhere.
+TEST(SoftwarePainterTest, AnEnlargedOpaqueCopyRepeatsRowsAsBlendingWouldPaintThem) {
+  constexpr int kWide = 57, kHigh = 83;
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 13 * 9; ++i) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(i * 11), 77, 255});
+  Picture opaque = makePicture(bytes.data(), 13, 9);
+  struct Case {
+    const char* what;
+    Rectangle rectangle;
+    Clip clip;
+  };
+  const Case cases[] = {
+      {"enlarged 1.83 times", {0, 0, 13 * 1.83f, 9 * 1.83f, 0, 0, 1, 1}, {0, 0, kWide, kHigh}},
+      {"enlarged nine times, clipped from a middle row", {1.5f, 0.25f, 55, 81, 0, 0, 1, 1}, {3, 40, 50, 71}},
+      {"flipped upside down", {2, 3, 54, 80, 0, 1, 1, 0}, {0, 0, kWide, kHigh}},
+      {"part of the picture", {0, 0, kWide, kHigh, 0.25f, 0.5f, 0.75f, 0.875f}, {0, 0, kWide, kHigh}},
+      {"shrunk: no row repeats", {4, 4, 10, 8.5f, 0, 0, 1, 1}, {0, 0, kWide, kHigh}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint32_t> copied(kWide * kHigh, kBackground), blended(kWide * kHigh, kBackground);
+    drawRectangle(PixelTarget{copied.data(), kWide, kHigh, kWide}, c.clip, &opaque, c.rectangle, Blend::Copy);
+    drawRectangle(PixelTarget{blended.data(), kWide, kHigh, kWide}, c.clip, &opaque, c.rectangle, Blend::Alpha);
+    int differing = 0, painted = 0;
+    for (int i = 0; i < kWide * kHigh; ++i) {
+      differing += copied[i] != blended[i];
+      painted += copied[i] != kBackground;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(painted, 0);
+  }
+}
+
 // An upright picture (a skeleton's parts, a label's digits) takes a shortcut
 // through its texel columns under alpha and additive blending; a copy takes
 // the general path. Over an opaque picture the blends agree, so every pixel
