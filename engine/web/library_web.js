@@ -302,8 +302,10 @@ var LibraryStarfallWeb = {
     for (var i = 0; i < spare.length && !buffer; i++) {
       if (spare[i].byteLength >= size) buffer = spare.splice(i, 1)[0];
     }
-    // Room to grow by: the next frames' changes are seldom much larger.
-    if (!buffer) buffer = new ArrayBuffer(Math.ceil(size * 1.5 / 65536) * 65536);
+    // Room to grow by (the next frames' changes are seldom much larger), up
+    // to a whole frame: at most two whole frames' worth is ever held.
+    var whole = StarfallWeb.bands.width * StarfallWeb.bands.height * 4;
+    if (!buffer) buffer = new ArrayBuffer(Math.max(size, Math.min(whole, Math.ceil(size * 1.5 / 65536) * 65536)));
     new Uint8Array(buffer, 0, size).set(HEAPU8.subarray(pixels, pixels + size));
     var list = HEAP32.slice(rects >> 2, (rects >> 2) + count * 4);
     StarfallWeb.framesInFlight++;
