@@ -36,6 +36,8 @@ std::vector<std::string> GameRunScene::firstPictures() {
           "prompt_niub.png",     "prompt_zhan.png",    "prompt_level_clear.png", "spine/ui_20.png"};
 }
 
+void GameRunScene::readSkeletonsAhead() { engine::SkeletonAnimation::prefetch(kChestSkeleton, kChestAtlas, 0); }
+
 GameRunScene* GameRunScene::create() {
   auto* layer = new GameRunScene();
   if (!layer->init()) {
@@ -61,8 +63,9 @@ bool GameRunScene::init() {
   // The pictures the menu read ahead for the first taps (bursts, praise, the
   // chest) would go with the menu before the first tap shows them.
   laterPictures = engine::TextureCache::shared().prefetch(firstPictures());
-  // Read while the board drops in rather than in the frame of the first chest.
-  engine::SkeletonAnimation::prefetch(kChestSkeleton, kChestAtlas, 0);
+  // Read by the menu while it rested, or else while the board drops in,
+  // rather than in the frame of the first chest.
+  readSkeletonsAhead();
   engine::Size visible = engine::Director::getInstance().getVisibleSize();
   auto* background = engine::Sprite::create("bg_glintra.png");
   background->setAnchorPoint(engine::Vec2(0.5f, 1));

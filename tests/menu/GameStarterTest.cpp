@@ -10,6 +10,7 @@ namespace {
 // What the fake starter was asked for.
 std::vector<bool> gamesAsked;
 int pictureLists = 0;
+int skeletonAsks = 0;
 engine::Scene* lastGame = nullptr;
 
 engine::Scene* fakeGame(bool newGame) {
@@ -24,6 +25,8 @@ std::vector<std::string> fakePictures() {
   return {"queren.png"};
 }
 
+void fakeSkeletons() { ++skeletonAsks; }
+
 class GameStarterTest : public MenuTest {
  protected:
   void SetUp() override {
@@ -31,6 +34,7 @@ class GameStarterTest : public MenuTest {
     saved = gameStarter();
     gamesAsked.clear();
     pictureLists = 0;
+    skeletonAsks = 0;
     lastGame = nullptr;
   }
   void TearDown() override {
@@ -43,6 +47,7 @@ class GameStarterTest : public MenuTest {
     openMenuSignedIn();
     setGameStarter(starter);
     pictureLists = 0;
+    skeletonAsks = 0;
     engine::Scene* menuScene = GameLoginScene::scene();
     engine::Director::getInstance().replaceScene(menuScene);
     step();
@@ -60,8 +65,9 @@ TEST_F(GameStarterTest, EachStartButtonAsksTheInstalledStarterForItsGame) {
   for (Case c : {Case{"GameLoginScene.newGameStart", true}, Case{"GameLoginScene.continueGame", false}}) {
     SCOPED_TRACE(c.button);
     gamesAsked.clear();
-    ASSERT_TRUE(openBareMenu({&fakeGame, &fakePictures}));
+    ASSERT_TRUE(openBareMenu({&fakeGame, &fakePictures, &fakeSkeletons}));
     EXPECT_EQ(pictureLists, 1) << "one list of pictures ahead per menu";
+    EXPECT_EQ(skeletonAsks, 1) << "the skeletons asked for ahead once per menu";
     ASSERT_TRUE(press(c.button));
     step();
     EXPECT_EQ(gamesAsked, std::vector<bool>{c.newGame});
