@@ -22,20 +22,30 @@ float moveSeconds(float from, float to) {
 
 float afterLongest(float longest) { return static_cast<float>(longest + kSettleMargin); }
 
-}  // namespace
-
-void GameRunScene::moveBoxOne() {
+// Sends each star not yet at its cell's place there, down (vertical) or to
+// the left; the longest time one takes.
+float slideToCells(GameRunScene& game, bool vertical) {
   float longest = 0;
-  for (int row = 0; row < kBoardSize; ++row) {
-    for (int column = 0; column < kBoardSize; ++column) {
-      ColorBox* box = boxGrid[row][column];
-      float restY = kCellSize * static_cast<float>(row);
-      if (!box || box->getPositionY() == restY) continue;
-      float seconds = moveSeconds(box->getPositionY(), restY);
-      box->runAction(engine::MoveTo::create(seconds, engine::Vec2(kCellSize * static_cast<float>(column), restY)));
+  for (int row = 0; row < GameRunScene::kBoardSize; ++row) {
+    for (int column = 0; column < GameRunScene::kBoardSize; ++column) {
+      ColorBox* box = game.boxGrid[row][column];
+      if (!box) continue;
+      engine::Vec2 rest(GameRunScene::kCellSize * static_cast<float>(column),
+                        GameRunScene::kCellSize * static_cast<float>(row));
+      float from = vertical ? box->getPositionY() : box->getPositionX(), to = vertical ? rest.y : rest.x;
+      if (from == to) continue;
+      float seconds = moveSeconds(from, to);
+      box->runAction(engine::MoveTo::create(seconds, rest));
       if (seconds > longest) longest = seconds;
     }
   }
+  return longest;
+}
+
+}  // namespace
+
+void GameRunScene::moveBoxOne() {
+  float longest = slideToCells(*this, true);
   scheduleOnce([this](float dt) { moveBoxTwo(dt); }, afterLongest(longest), "moveBoxTwo");
 }
 
@@ -45,18 +55,6 @@ void GameRunScene::moveBoxTwo(float) {
   board::rearrange(boxGrid, closing.moves);
   columnCount = closing.columnCount;
 
-  float longest = 0;
-  if (moved) {
-    for (int row = 0; row < kBoardSize; ++row) {
-      for (int column = 0; column < kBoardSize; ++column) {
-        ColorBox* box = boxGrid[row][column];
-        float restX = kCellSize * static_cast<float>(column);
-        if (!box || box->getPositionX() == restX) continue;
-        float seconds = moveSeconds(box->getPositionX(), restX);
-        box->runAction(engine::MoveTo::create(seconds, engine::Vec2(restX, kCellSize * static_cast<float>(row))));
-        if (seconds > longest) longest = seconds;
-      }
-    }
-  }
+  float longest = moved ? slideToCells(*this, false) : 0;
   scheduleOnce([this](float dt) { setPrompt(dt); }, afterLongest(longest), "setPrompt");
 }

@@ -55,6 +55,22 @@ void hideTip(GameRunScene& game) {
   game.tipBox->setVisible(false);
 }
 
+// A tap on the bomb or the brush: arms it, and drops the other, when it can
+// be paid for. A tap on the armed one drops it: that costs nothing, so it
+// needs no funds either (the balance may have gone, a paid retry, since it
+// was armed).
+void toggleArmed(GameRunScene& game, bool& armed, bool& other, int owned, int price, const char* tip) {
+  if (armed) {
+    armed = false;
+    hideTip(game);
+    return;
+  }
+  if (!canPay(owned, price)) return;
+  armed = true;
+  other = false;
+  showTip(game, tip);
+}
+
 void showCount(engine::Label* label, int count) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", count);
@@ -98,30 +114,12 @@ void addRainbowSwirl(GameRunScene& game) {
 
 void GameRunScene::doBomb(engine::Ref*) {
   umengEvent("game_bomb");
-  // Dropping an armed bomb costs nothing, so it needs no funds either; the
-  // balance may have gone (a paid retry) since the bomb was armed.
-  if (bombArmed) {
-    bombArmed = false;
-    hideTip(*this);
-    return;
-  }
-  if (!canPay(bombCount, kBombPrice)) return;
-  paintArmed = false;
-  bombArmed = true;
-  showTip(*this, kBombTip);
+  toggleArmed(*this, bombArmed, paintArmed, bombCount, kBombPrice, kBombTip);
 }
 
 void GameRunScene::doPaint(engine::Ref*) {
   umengEvent("game_color");
-  if (paintArmed) {
-    paintArmed = false;
-    hideTip(*this);
-    return;
-  }
-  if (!canPay(paintCount, kPaintPrice)) return;
-  paintArmed = true;
-  bombArmed = false;
-  showTip(*this, kPaintTip);
+  toggleArmed(*this, paintArmed, bombArmed, paintCount, kPaintPrice, kPaintTip);
 }
 
 void GameRunScene::dorainBow(engine::Ref*) {

@@ -64,6 +64,14 @@ void convertRow(const std::uint32_t* from, std::uint32_t* to, int count) {
   for (; x < count; ++x) to[x] = canvasPixel(from[x]);
 }
 
+// [x, y, w, h] for each rectangle, as the page's side reads them.
+std::vector<int> rectangleWords(const std::vector<raster::PixelRect>& rects) {
+  std::vector<int> words;
+  words.reserve(rects.size() * 4);
+  for (const raster::PixelRect& r : rects) words.insert(words.end(), {r.x, r.y, r.width, r.height});
+  return words;
+}
+
 // Rectangles sent to the worker while it was behind pile up; past this many
 // their bounding box goes instead.
 constexpr std::size_t kMostUnsentRects = 64;
@@ -267,12 +275,8 @@ void WebBackend::idle() {
 }
 
 void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
-  std::vector<int> rects;
-  rects.reserve(changed.size() * 4);
-  for (const raster::PixelRect& r : changed) {
-    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
-    counters.pixelsPainted += static_cast<std::uint64_t>(r.width) * r.height;
-  }
+  std::vector<int> rects = rectangleWords(changed);
+  for (const raster::PixelRect& r : changed) counters.pixelsPainted += static_cast<std::uint64_t>(r.width) * r.height;
   ++counters.framesPresented;
   int count = static_cast<int>(changed.size());
   if (web_canvas_put_argb(frame.data(), width, height, rects.data(), count)) return;
@@ -315,12 +319,8 @@ void WebBackend::sendToWorker() {
     unsent.assign(1, box);
   }
   std::size_t total = 0;
-  std::vector<int> rects;
-  rects.reserve(unsent.size() * 4);
-  for (const raster::PixelRect& r : unsent) {
-    total += static_cast<std::size_t>(r.width) * r.height;
-    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
-  }
+  for (const raster::PixelRect& r : unsent) total += static_cast<std::size_t>(r.width) * r.height;
+  std::vector<int> rects = rectangleWords(unsent);
   packed.resize(total);
   std::uint32_t* to = packed.data();
   for (const raster::PixelRect& r : unsent) {

@@ -14,6 +14,7 @@
 #include "engine/raster/RasterRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "RepaintCheck.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,7 +28,9 @@ using engine::raster::PixelTarget;
 using engine::raster::RasterRenderer;
 
 constexpr int kSide = 320;
-constexpr std::uint32_t kUntouched = 0x12345678u;
+using raster_test::inside;
+using raster_test::kUntouched;
+
 constexpr float kQuad = 6;  // design units a side
 
 engine::RefPtr<Texture> solid(int side, Color4B colour) {
@@ -81,13 +84,6 @@ class BatchDamageTest : public support::EngineTest {
   engine::raster::FrameFit fit = engine::raster::fitFrame(engine::Size(kSide, kSide), 1, kSide, kSide);
 };
 
-bool inside(const std::vector<PixelRect>& rects, int x, int y) {
-  for (const PixelRect& r : rects) {
-    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return true;
-  }
-  return false;
-}
-
 // Spots spread over the whole picture, every one some way from the others.
 std::vector<Spot> spread(int count, float shift) {
   std::vector<Spot> spots;
@@ -121,20 +117,12 @@ TEST_F(BatchDamageTest, OnlyThePlacesOfTheBatchsPicturesAreRepaintedAndThePictur
     RasterRenderer reference;
     std::vector<std::uint32_t> expected(kSide * kSide);
     draw(reference, expected, c.after, true);
-    std::size_t area = 0, wrongInside = 0, writtenOutside = 0;
+    std::size_t area = 0;
     for (const PixelRect& r : changed) area += static_cast<std::size_t>(r.width) * r.height;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        std::uint32_t p = pixels[y * kSide + x];
-        if (inside(changed, x, y)) {
-          wrongInside += p != expected[y * kSide + x];
-        } else {
-          writtenOutside += p != kUntouched;
-        }
-      }
-    }
-    EXPECT_EQ(wrongInside, 0u);
-    EXPECT_EQ(writtenOutside, 0u);
+    raster_test::RepaintFaults faults = raster_test::repaintFaults(
+        changed, kSide, kSide, [&](int x, int y) { return pixels[y * kSide + x]; }, expected);
+    EXPECT_EQ(faults.wrongInside, 0u);
+    EXPECT_EQ(faults.writtenOutside, 0u);
     // Far less than the box around the whole batch, before and after; more
     // sparks than the repaint keeps rectangles for may take the whole picture.
     if (c.before.size() < 20) {

@@ -18,6 +18,7 @@
 #include "engine/raster/TextureCopier.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "RepaintCheck.h"
 #include "support/TestSupport.h"
 
 using engine::Color4B;
@@ -33,9 +34,9 @@ using engine::raster::RasterRenderer;
 
 namespace {
 
-// No picture the tests draw has this colour, so a pixel that still holds it
-// was never written.
-constexpr std::uint32_t kUntouched = 0x12345678u;
+using raster_test::inside;
+using raster_test::kUntouched;
+
 constexpr int kWidth = 640, kHeight = 960;
 // Room for every layout the tests view a buffer with.
 constexpr int kWidestPitch = 700;
@@ -55,13 +56,6 @@ struct Buffer {
 
 std::uint32_t at(const PixelTarget& target, int x, int y) {
   return target.pixels[static_cast<std::size_t>(y) * target.pitch + x];
-}
-
-bool inside(const std::vector<PixelRect>& rects, int x, int y) {
-  for (const PixelRect& r : rects) {
-    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return true;
-  }
-  return false;
 }
 
 std::string describe(const std::vector<PixelRect>& rects) {
@@ -134,19 +128,10 @@ TEST_F(RasterRendererTest, AMovedSpriteRewritesOnlyItsOldAndNewPlaces) {
   }
 
   std::vector<std::uint32_t> expected = fullRepaint(kWidth, kHeight);
-  std::size_t wrongInside = 0, writtenOutside = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      std::uint32_t p = at(padded, x, y);
-      if (inside(changed, x, y)) {
-        wrongInside += p != expected[y * kWidth + x];
-      } else {
-        writtenOutside += p != kUntouched;
-      }
-    }
-  }
-  EXPECT_EQ(wrongInside, 0u);
-  EXPECT_EQ(writtenOutside, 0u);
+  raster_test::RepaintFaults faults =
+      raster_test::repaintFaults(changed, kWidth, kHeight, [&](int x, int y) { return at(padded, x, y); }, expected);
+  EXPECT_EQ(faults.wrongInside, 0u);
+  EXPECT_EQ(faults.writtenOutside, 0u);
 }
 
 // After a full frame into one buffer, an unchanged scene drawn again.

@@ -85,6 +85,15 @@ Picture softDisc(int side) {
   return makePicture(rgba.data(), side, side);
 }
 
+// An opaque picture whose texels all differ: red and green step by texel.
+Picture opaqueRamp(int width, int height, int redStep, int greenStep, std::uint8_t blue) {
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < width * height; ++i) {
+    rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * redStep), static_cast<std::uint8_t>(i * greenStep), blue, 255});
+  }
+  return makePicture(rgba.data(), width, height);
+}
+
 // Four pixels go at a time where they can, the last few of a span too when
 // the pixels after it are being repainted: painted in narrow strips (where
 // they cannot) or whole, every pixel comes out the same, and none outside
@@ -166,9 +175,7 @@ TEST(SoftwarePainterTest, PaintedInStripsOrWholeThePixelsAreTheSame) {
 // same pixels row by row, so the two must agree everywhere.
 TEST(SoftwarePainterTest, AnEnlargedOpaqueCopyRepeatsRowsAsBlendingWouldPaintThem) {
   constexpr int kWide = 57, kHigh = 83;
-  std::vector<std::uint8_t> bytes;
-  for (int i = 0; i < 13 * 9; ++i) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(i * 11), 77, 255});
-  Picture opaque = makePicture(bytes.data(), 13, 9);
+  Picture opaque = opaqueRamp(13, 9, 5, 11, 77);
   struct Case {
     const char* what;
     Rectangle rectangle;
@@ -202,9 +209,7 @@ TEST(SoftwarePainterTest, AnEnlargedOpaqueCopyRepeatsRowsAsBlendingWouldPaintThe
 // must too: enlarged, shrunk, flipped, part of the picture, clipped.
 TEST(SoftwarePainterTest, AnUprightPictureShowsTheTexelsOfTheGeneralPath) {
   constexpr int kWide = 53, kHigh = 41;
-  std::vector<std::uint8_t> bytes;
-  for (int i = 0; i < 11 * 7; ++i) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(i * 7), 200, 255});
-  Picture opaque = makePicture(bytes.data(), 11, 7);
+  Picture opaque = opaqueRamp(11, 7, 3, 7, 200);
   struct Case {
     const char* what;
     float x0, y0, x1, y1, u0, v0, u1, v1;
