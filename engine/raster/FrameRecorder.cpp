@@ -160,11 +160,6 @@ bool sameCommand(const RecordedFrame& a, const DrawCommand& x, const RecordedFra
 
 }  // namespace
 
-bool overlaps(const PixelRect& a, const PixelRect& b) {
-  PixelRect shared;
-  return intersect(a, b, &shared);
-}
-
 void RecordedFrame::clear() {
   commands.clear();
   corners.clear();

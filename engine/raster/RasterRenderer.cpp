@@ -12,8 +12,6 @@
 namespace engine::raster {
 namespace {
 
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-
 struct PictureCopy final : TextureCopy {
   Picture picture;
 };
@@ -48,11 +46,13 @@ bool isUsable(const PixelTarget& target) {
 }  // namespace
 
 struct RasterRenderer::State {
-  void paint(const PixelRect& region);
+  // Each command's picture, for painting the frame recorded.
+  void gatherPictures();
 
   PictureCopier copier;
   FrameRecorder recorder{FrameRecorder::Shapes::FindRectangles};
   PixelTarget target;
+  std::vector<Picture*> pictures;
   FrameStats stats;
 };
 
@@ -82,48 +82,29 @@ void RasterRenderer::drawTriangles(Texture* texture, const Vertex* vertices, std
   state->recorder.record(state->copier, texture, vertices, vertexCount, indices, indexCount, blend);
 }
 
-void RasterRenderer::State::paint(const PixelRect& region) {
-  const RecordedFrame& frame = recorder.frame();
-  Clip whole{region.x, region.y, region.x + region.width, region.y + region.height};
-  // Only the device frame's picture is drawn into: the bars beside it (a
-  // window or page of another shape) stay black, whatever the scene puts
-  // beyond its visible size.
-  const PixelRect& picture = recorder.fit().picture;
-  Clip clip{std::max(whole.x0, picture.x), std::max(whole.y0, picture.y),
-            std::min(whole.x1, picture.x + picture.width), std::min(whole.y1, picture.y + picture.height)};
-  bool inPicture = clip.x0 == whole.x0 && clip.y0 == whole.y0 && clip.x1 == whole.x1 && clip.y1 == whole.y1;
-  bool covered = false;
-  for (const DrawCommand& command : frame.commands) {
-    if (!inPicture || !overlaps(command.bounds, region)) continue;
-    // An opaque picture over the whole region (a background) makes clearing it first pointless.
-    if (command.isRectangle && command.blend == Blend::Copy) {
-      Clip c = coverage(command.rectangle);
-      covered = c.x0 <= clip.x0 && c.y0 <= clip.y0 && c.x1 >= clip.x1 && c.y1 >= clip.y1;
-    }
-    break;
-  }
-  if (!covered) fill(target, whole, kOpaqueBlack);
-  stats.paintedPixels += static_cast<std::size_t>(region.width) * region.height;
-  if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
-
-  for (const DrawCommand& command : frame.commands) {
-    if (!overlaps(command.bounds, region)) continue;
-    Picture* picture = command.copy ? &static_cast<PictureCopy*>(command.copy)->picture : nullptr;
-    if (command.isRectangle) {
-      drawRectangle(target, clip, picture, command.rectangle, command.blend);
-      continue;
-    }
-    raster::drawTriangles(target, clip, picture, frame.corners.data() + command.firstCorner,
-                          frame.indices.data() + command.firstIndex, command.indexCount, command.blend);
-    ++stats.triangleBatches;
+void RasterRenderer::State::gatherPictures() {
+  pictures.clear();
+  for (const DrawCommand& command : recorder.frame().commands) {
+    pictures.push_back(command.copy ? &static_cast<PictureCopy*>(command.copy)->picture : nullptr);
   }
 }
 
-const std::vector<PixelRect>& RasterRenderer::endFrame() {
+const std::vector<PixelRect>& RasterRenderer::endFrame() { return endFrame(true, nullptr); }
+
+const std::vector<PixelRect>& RasterRenderer::endFrame(bool paintHere, const FrameHandoff& handoff) {
   State& s = *state;
   s.stats.commands = s.recorder.frame().commands.size();
   s.stats.uploads = s.recorder.uploads();
-  return s.recorder.end([&s](const PixelRect& region) { s.paint(region); });
+  s.gatherPictures();
+  PaintableFrame frame{&s.recorder.frame(), s.pictures.data(), s.recorder.fit().picture};
+  return s.recorder.end(
+      [&](const PixelRect& region) {
+        s.stats.paintedPixels += static_cast<std::size_t>(region.width) * region.height;
+        if (paintHere) s.stats.triangleBatches += paintRegion(s.target, frame, region);
+      },
+      [&](const std::vector<PixelRect>& changed) {
+        if (handoff) handoff(frame, changed);
+      });
 }
 
 FrameFit fitDirectorFrame(const Director& director, int targetWidth, int targetHeight) {
@@ -134,9 +115,15 @@ FrameFit fitDirectorFrame(const Director& director, int targetWidth, int targetH
 
 const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
                                                 const PixelTarget& target, bool full) {
+  return drawDirectorFrame(director, renderer, target, full, true, nullptr);
+}
+
+const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
+                                                const PixelTarget& target, bool full, bool paintHere,
+                                                const RasterRenderer::FrameHandoff& handoff) {
   renderer.beginFrame(fitDirectorFrame(director, target.width, target.height), target, full);
   director.drawScene(renderer);
-  return renderer.endFrame();
+  return renderer.endFrame(paintHere, handoff);
 }
 
 }  // namespace engine::raster

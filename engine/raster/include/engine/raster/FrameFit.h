@@ -15,6 +15,12 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// Whether two rectangles share a pixel (an empty one shares none).
+inline bool overlaps(const PixelRect& a, const PixelRect& b) {
+  return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width &&
+         b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 struct FrameFit {
   PixelRect picture;        // the device frame's place in the target
   float framePixelScale = 1;  // target pixels per device-frame pixel

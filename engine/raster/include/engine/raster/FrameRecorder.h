@@ -25,9 +25,6 @@
 
 namespace engine::raster {
 
-// Whether two rectangles share a pixel (an empty one shares none).
-bool overlaps(const PixelRect& a, const PixelRect& b);
-
 struct DrawCommand {
   RefPtr<Texture> texture;     // held until finish; null for untextured triangles
   TextureCopy* copy = nullptr;  // the recording renderer's copy of texture
@@ -84,8 +81,15 @@ class FrameRecorder {
   // next begin.
   template <class Paint>
   const std::vector<PixelRect>& end(Paint&& paint) {
+    return end(paint, [](const std::vector<PixelRect>&) {});
+  }
+  // The same, and then hands the rectangles to `after` while the frame's
+  // textures (and so their copies) are still held.
+  template <class Paint, class After>
+  const std::vector<PixelRect>& end(Paint&& paint, After&& after) {
     findDamage();
     for (const PixelRect& rect : damage) paint(rect);
+    after(static_cast<const std::vector<PixelRect>&>(damage));
     finish();
     return damage;
   }

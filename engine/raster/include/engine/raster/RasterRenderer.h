@@ -14,10 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/raster/FrameFit.h"
+#include "engine/raster/RegionPainter.h"
 #include "engine/raster/SoftwarePainter.h"
 #include "engine/render/Renderer.h"
 
@@ -44,6 +46,12 @@ class RasterRenderer final : public Renderer {
   // target pixels; empty when the picture is the same as before. The
   // rectangles stay valid until the next beginFrame.
   const std::vector<PixelRect>& endFrame();
+  // A frame painted elsewhere (by a painter holding copies of the pictures):
+  // handoff gets the frame and the rectangles that changed, while the
+  // frame's pictures are alive; with paintHere false the target is left
+  // alone. Returns the same rectangles.
+  using FrameHandoff = std::function<void(const PaintableFrame& frame, const std::vector<PixelRect>& changed)>;
+  const std::vector<PixelRect>& endFrame(bool paintHere, const FrameHandoff& handoff);
   // Makes this renderer's copy of the texture now (decoding its file) unless
   // it has one, so that the frame first drawing it need not; false when the
   // texture has no usable pixels.
@@ -77,5 +85,9 @@ FrameFit fitDirectorFrame(const Director& director, int targetWidth, int targetH
 // endFrame. Returns endFrame's rectangles.
 const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
                                                 const PixelTarget& target, bool full);
+// The same with endFrame(paintHere, handoff).
+const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
+                                                const PixelTarget& target, bool full, bool paintHere,
+                                                const RasterRenderer::FrameHandoff& handoff);
 
 }  // namespace engine::raster
