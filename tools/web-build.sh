@@ -7,7 +7,8 @@
 #   BUILD_DIR/deps     the wasm32 dependencies (tools/web-deps.sh)
 #   BUILD_DIR/native   native helper programs: the desktop's font picks and the
 #                      files the first screen reads, taken from the game itself
-#   BUILD_DIR/cmake    the emscripten build: starfall.js + starfall.wasm
+#   BUILD_DIR/cmake    the emscripten build: starfall.js + starfall.wasm, and
+#                      painter.wasm (what the worker drawing the canvas runs)
 #   BUILD_DIR/fonts    the desktop's fonts cut down to the game's characters
 #   BUILD_DIR/site     the site
 #   BUILD_DIR/logs     what the compilers said
@@ -119,7 +120,7 @@ except ImportError:
     brotli = None
 site = Path(sys.argv[1])
 parts = []
-for name in ("starfall.wasm", "starfall.js"):
+for name in ("starfall.wasm", "starfall.js", "painter.wasm"):
     data = (site / name).read_bytes()
     text = f"{name} {len(data) / 1024:.0f} KB, gzip {len(gzip.compress(data, 9)) / 1024:.0f} KB"
     if brotli:

@@ -260,12 +260,13 @@ EMSCRIPTEN_KEEPALIVE const char* starfall_shot() {
   return answer.c_str();
 }
 
-// {framesPresented, pixelsPainted, backingWidth, backingHeight} as JSON.
+// {framesPresented, pixelsPainted, workerFrames, backingWidth, backingHeight} as JSON.
 EMSCRIPTEN_KEEPALIVE const char* starfall_stats() {
   static std::string answer;
   const engine::web::WebBackend::Stats& stats = page.backend->stats();
   answer = "{\"framesPresented\":" + std::to_string(stats.framesPresented) +
            ",\"pixelsPainted\":" + std::to_string(stats.pixelsPainted) +
+           ",\"workerFrames\":" + std::to_string(stats.workerFrames) +
            ",\"backingWidth\":" + std::to_string(stats.backingWidth) +
            ",\"backingHeight\":" + std::to_string(stats.backingHeight) + "}";
   return answer.c_str();

@@ -160,12 +160,6 @@ bool sameCommand(const RecordedFrame& a, const DrawCommand& x, const RecordedFra
 
 }  // namespace
 
-void RecordedFrame::clear() {
-  commands.clear();
-  corners.clear();
-  indices.clear();
-}
-
 void FrameRecorder::begin(const FrameFit& fit, int targetWidth, int targetHeight, bool full) {
   PixelRect target{0, 0, std::max(targetWidth, 0), std::max(targetHeight, 0)};
   bool moved = target != targetRect || fit.picture != frameFit.picture || fit.pixelsPerUnit != frameFit.pixelsPerUnit;

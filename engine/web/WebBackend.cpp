@@ -3,14 +3,12 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <png.h>
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "CanvasPixels.h"
 #include "WebPage.h"
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
@@ -42,27 +40,6 @@ void cssSize(double* width, double* height) {
 }
 
 int backingSide(double css, double ratio) { return std::max(1, static_cast<int>(std::lround(css * ratio))); }
-
-// 0xAARRGGBB (the rasteriser's) to the bytes R, G, B, A the canvas takes,
-// opaque: the page has nothing to show through.
-inline std::uint32_t canvasPixel(std::uint32_t argb) {
-  return 0xff000000u | (argb & 0x0000ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
-}
-
-void convertRow(const std::uint32_t* from, std::uint32_t* to, int count) {
-  int x = 0;
-#ifdef __wasm_simd128__
-  // The compiler leaves this loop scalar (the two rows might overlap, for
-  // all it knows); four pixels a step take a third of the time.
-  const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xff000000u));
-  for (; x + 4 <= count; x += 4) {
-    v128_t bgra = wasm_v128_load(from + x);
-    v128_t swapped = wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    wasm_v128_store(to + x, wasm_v128_or(swapped, opaque));
-  }
-#endif
-  for (; x < count; ++x) to[x] = canvasPixel(from[x]);
-}
 
 // [x, y, w, h] for each rectangle, as the page's side reads them.
 std::vector<int> rectangleWords(const std::vector<raster::PixelRect>& rects) {
@@ -239,12 +216,30 @@ void WebBackend::present(Director& director) {
   askForIdleTime();
   std::uint64_t revision = Node::getVisualRevision();
   bool busy = director.isAnimationRunning() && director.secondsUntilBusy() <= 0;
-  if (shown && !mustRepaint && !busy && revision == drawnRevision) return;
+  if (shown && !mustRepaint && !busy && !frameOwed && !wholePictureWanted && revision == drawnRevision) return;
   drawnRevision = revision;
   raster::PixelTarget target{frame.data(), width, height, width};
-  const std::vector<raster::PixelRect>& changed = raster::drawDirectorFrame(director, renderer, target, mustRepaint);
+  // The page paints only when the worker cannot, or when it needs the
+  // picture itself (a screenshot).
+  bool elsewhere = web_worker_paints() && web_worker_ready(width, height);
+  raster::RasterRenderer::FrameHandoff handoff;
+  if (elsewhere) {
+    bool paintWhole = wholePictureWanted;
+    handoff = [this, &target, paintWhole](const raster::PaintableFrame& recorded,
+                                          const std::vector<raster::PixelRect>& changed) {
+      if (paintWhole) raster::paintRegion(target, recorded, raster::PixelRect{0, 0, width, height});
+      sendFrame(recorded, changed);
+    };
+  }
+  wholePictureWanted = false;
+  const std::vector<raster::PixelRect>& changed =
+      raster::drawDirectorFrame(director, renderer, target, mustRepaint, !elsewhere, handoff);
   mustRepaint = false;
-  if (!changed.empty()) copyToCanvas(changed);
+  if (!changed.empty()) {
+    for (const raster::PixelRect& r : changed) counters.pixelsPainted += static_cast<std::uint64_t>(r.width) * r.height;
+    ++counters.framesPresented;
+    if (!elsewhere) copyToCanvas(changed);
+  }
   if (!shown && director.getRunningScene()) {
     shown = true;
     web_first_frame();
@@ -276,8 +271,6 @@ void WebBackend::idle() {
 
 void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
   std::vector<int> rects = rectangleWords(changed);
-  for (const raster::PixelRect& r : changed) counters.pixelsPainted += static_cast<std::uint64_t>(r.width) * r.height;
-  ++counters.framesPresented;
   int count = static_cast<int>(changed.size());
   if (web_canvas_put_argb(frame.data(), width, height, rects.data(), count)) return;
   if (web_worker_ready(width, height)) {
@@ -297,27 +290,65 @@ void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
 }
 
 void WebBackend::presented() {
-  if (!unsent.empty() && !web_worker_behind() && web_worker_ready(width, height)) sendToWorker();
+  if (unsent.empty() || web_worker_behind()) return;
+  // A painting worker repaints what it missed from the next frame's own
+  // commands: the pictures of the frame that changed them are let go of.
+  if (web_worker_paints()) {
+    frameOwed = true;
+    wake();
+    return;
+  }
+  if (web_worker_ready(width, height)) sendToWorker();
 }
 
 void WebBackend::presenterLost() {
   unsent.clear();
+  frameOwed = false;
+  messages.reset();
   mustRepaint = true;
   wake();
 }
 
-void WebBackend::sendToWorker() {
-  if (unsent.size() > kMostUnsentRects) {
-    raster::PixelRect box = unsent.front();
-    for (const raster::PixelRect& r : unsent) {
-      int x1 = std::max(box.x + box.width, r.x + r.width), y1 = std::max(box.y + box.height, r.y + r.height);
-      box.x = std::min(box.x, r.x);
-      box.y = std::min(box.y, r.y);
-      box.width = x1 - box.x;
-      box.height = y1 - box.y;
-    }
-    unsent.assign(1, box);
+void WebBackend::painterLost() {
+  log(LogLevel::Warning, "page", "the worker's painter refused a frame; the page paints from now on");
+  presenterLost();
+}
+
+void WebBackend::boxUnsentIfMany() {
+  if (unsent.size() <= kMostUnsentRects) return;
+  raster::PixelRect box = unsent.front();
+  for (const raster::PixelRect& r : unsent) {
+    int x1 = std::max(box.x + box.width, r.x + r.width), y1 = std::max(box.y + box.height, r.y + r.height);
+    box.x = std::min(box.x, r.x);
+    box.y = std::min(box.y, r.y);
+    box.width = x1 - box.x;
+    box.height = y1 - box.y;
   }
+  unsent.assign(1, box);
+}
+
+void WebBackend::sendFrame(const raster::PaintableFrame& recorded, const std::vector<raster::PixelRect>& changed) {
+  unsent.insert(unsent.end(), changed.begin(), changed.end());
+  if (unsent.empty()) {
+    frameOwed = false;
+    return;
+  }
+  // Behind, the worker is sent nothing new until it catches up; then a later
+  // frame goes with everything that changed meanwhile.
+  if (web_worker_behind()) {
+    frameOwed = true;
+    return;
+  }
+  boxUnsentIfMany();
+  const std::vector<std::uint32_t>& words = messages.write(recorded, unsent, width, height);
+  web_worker_send_frame(words.data(), words.size());
+  ++counters.workerFrames;
+  unsent.clear();
+  frameOwed = false;
+}
+
+void WebBackend::sendToWorker() {
+  boxUnsentIfMany();
   std::size_t total = 0;
   for (const raster::PixelRect& r : unsent) total += static_cast<std::size_t>(r.width) * r.height;
   std::vector<int> rects = rectangleWords(unsent);
@@ -347,8 +378,15 @@ const std::vector<std::uint32_t>& WebBackend::canvasPixels() {
   return rgba;
 }
 
-std::vector<unsigned char> WebBackend::framePng(Director& director) {
+void WebBackend::presentPaintedHere(Director& director) {
+  // A worker that paints leaves this page's picture behind: the frame is
+  // painted here too, whole, and the canvas still shows the worker's.
+  wholePictureWanted = web_worker_paints() != 0;
   present(director);
+}
+
+std::vector<unsigned char> WebBackend::framePng(Director& director) {
+  presentPaintedHere(director);
   png_image info;
   std::memset(&info, 0, sizeof info);
   info.version = PNG_IMAGE_VERSION;
@@ -368,7 +406,7 @@ std::vector<unsigned char> WebBackend::framePng(Director& director) {
 }
 
 bool WebBackend::screenshot(Director& director, const std::string& pngPath) {
-  present(director);
+  presentPaintedHere(director);
   Image image;
   image.width = width;
   image.height = height;
@@ -431,6 +469,10 @@ EMSCRIPTEN_KEEPALIVE void web_on_presented() {
 
 EMSCRIPTEN_KEEPALIVE void web_on_presenter_lost() {
   if (engine::web::livePage) engine::web::livePage->presenterLost();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_on_painter_lost() {
+  if (engine::web::livePage) engine::web::livePage->painterLost();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_on_visibility(int visible) {

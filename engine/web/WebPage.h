@@ -4,6 +4,7 @@
 // malloc and are the caller's to free.
 
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 double web_file_size(const char* path);
@@ -32,6 +33,11 @@ int web_worker_behind();
 // Rectangles [x, y, w, h] x count whose RGBA pixels lie one after another at
 // `pixels`, pixelCount in all.
 void web_worker_send(const void* pixels, int pixelCount, const int* rects, int count);
+// 1 once the worker paints frames itself: they go as messages of `count`
+// words (engine/raster/FrameMessage.h) through web_worker_send_frame. If it
+// refuses one, web_on_painter_lost is called and this says 0 from then on.
+int web_worker_paints();
+void web_worker_send_frame(const std::uint32_t* words, std::size_t count);
 
 void web_page_install();
 void web_first_frame();

@@ -9,7 +9,8 @@
 //   instead of throwing, since private modes and full quotas throw.
 // - Sound is Web Audio: the browser decodes the effects' Ogg files; music
 //   streams through a media element.
-// - The 2D canvas is drawn by a worker where the page can hand it one.
+// - The 2D canvas is drawn by a worker where the page can hand it one, and
+//   painted there too once the painter program runs in it.
 // - Calls back into C++ go through the module's exported web_on_* functions.
 // - Names of what the page sees or hands over (the file store's methods, event
 //   details, window.starfall.audio) are quoted, so the closure compiler keeps them.
@@ -102,14 +103,78 @@ var LibraryStarfallWeb = {
     // the game. The game sends each frame's changed rectangles, their
     // pixels packed one after another as the canvas's bytes.
     presenter: undefined,  // the worker; null where there is none
+    workerPaints: false,   // the worker paints frames sent as messages
     framesInFlight: 0,     // sent and not yet drawn
     maxInFlight: 2,
     // The pixels' buffers go back and forth: a new one of a megabyte or more
     // every frame costs more than the copy into it.
     spareBuffers: [],
 
+    // A buffer for the worker holding a copy of the bytes: a spare one large
+    // enough, else a new one with room to grow by (the next frames' changes
+    // are seldom much larger), up to a whole frame: at most two whole
+    // frames' worth is ever held.
+    bufferFor: function(bytes) {
+      var size = bytes.length;
+      var spare = StarfallWeb.spareBuffers;
+      var buffer = null;
+      for (var i = 0; i < spare.length && !buffer; i++) {
+        if (spare[i].byteLength >= size) buffer = spare.splice(i, 1)[0];
+      }
+      var whole = StarfallWeb.bands.width * StarfallWeb.bands.height * 4;
+      if (!buffer) buffer = new ArrayBuffer(Math.max(size, Math.min(whole, Math.ceil(size * 1.5 / 65536) * 65536)));
+      new Uint8Array(buffer, 0, size).set(bytes);
+      return buffer;
+    },
+
     presenterBody: function() {
       var bands = [];
+      // The painter program's exports once it runs: frames then come as
+      // messages (engine/raster/FrameMessage.h) and are painted here.
+      var painter = null;
+      // Rectangles [x, y, w, h] whose RGBA bytes lie one after another in
+      // `buffer` from byte `offset` on.
+      function put(rects, buffer, offset) {
+        for (var r = 0; r < rects.length; r += 4) {
+          var x = rects[r], y = rects[r + 1], w = rects[r + 2], h = rects[r + 3];
+          var image = new ImageData(new Uint8ClampedArray(buffer, offset, w * h * 4), w, h);
+          for (var b = 0; b < bands.length; b++) {
+            var band = bands[b];
+            var from = Math.max(y, band.top), to = Math.min(y + h, band.top + band.rows);
+            if (from < to) band.context.putImageData(image, x, y - band.top, 0, from - y, w, to - from);
+          }
+          offset += w * h * 4;
+        }
+      }
+      function startPainter(module) {
+        var imports = {
+          env: {emscripten_notify_memory_growth: function() {}},
+          wasi_snapshot_preview1: {proc_exit: function(code) { throw new Error('the painter stopped: ' + code); }},
+        };
+        WebAssembly.instantiate(module, imports).then(function(instance) {
+          instance.exports._initialize();
+          painter = instance.exports;
+          postMessage({painting: true});
+        }, function() {
+          postMessage({painting: false});
+        });
+      }
+      // Paints a frame message; false when the painter refused it or failed.
+      function paint(words, buffer) {
+        try {
+          var at = painter.painter_message(words) >>> 0;
+          new Uint32Array(painter.memory.buffer, at, words).set(new Uint32Array(buffer, 0, words));
+          var count = painter.painter_paint(words);
+          if (count < 0) return false;
+          // Read after painting: memory that grew has a new buffer.
+          var memory = painter.memory.buffer;
+          put(new Int32Array(memory, painter.painter_rects() >>> 0, count * 4), memory, painter.painter_pixels() >>> 0);
+          return true;
+        } catch (e) {
+          painter = null;
+          return false;
+        }
+      }
       onmessage = function(event) {
         var m = event.data;
         if (m.bands) {
@@ -118,19 +183,35 @@ var LibraryStarfallWeb = {
           });
           return;
         }
-        var offset = 0;
-        for (var r = 0; r < m.rects.length; r += 4) {
-          var x = m.rects[r], y = m.rects[r + 1], w = m.rects[r + 2], h = m.rects[r + 3];
-          var image = new ImageData(new Uint8ClampedArray(m.pixels, offset, w * h * 4), w, h);
-          for (var b = 0; b < bands.length; b++) {
-            var band = bands[b];
-            var from = Math.max(y, band.top), to = Math.min(y + h, band.top + band.rows);
-            if (from < to) band.context.putImageData(image, x, y - band.top, 0, from - y, w, to - from);
-          }
-          offset += w * h * 4;
+        if (m.painter) {
+          startPainter(m.painter);
+          return;
         }
-        postMessage(m.pixels, [m.pixels]);
+        if (m.frame) {
+          var painted = painter !== null && paint(m.words, m.frame);
+          postMessage({buffer: m.frame, failed: !painted}, [m.frame]);
+          return;
+        }
+        put(m.rects, m.pixels, 0);
+        postMessage({buffer: m.pixels}, [m.pixels]);
       };
+    },
+
+    // The painter program goes to the worker compiled (the page's request,
+    // which the service worker answers offline). Without it the page paints
+    // and the worker only shows.
+    sendPainter: function(worker) {
+      if (typeof WebAssembly !== 'object' || typeof fetch !== 'function') return;
+      fetch('painter.wasm').then(function(response) {
+        if (!response.ok) throw new Error('painter.wasm: HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        return WebAssembly.compile(bytes);
+      }).then(function(module) {
+        if (StarfallWeb.presenter === worker) worker.postMessage({painter: module});
+      }).catch(function(e) {
+        console.warn('starfall: the page paints the canvas itself (' + e + ')');
+      });
     },
 
     startPresenter: function() {
@@ -141,14 +222,28 @@ var LibraryStarfallWeb = {
         var code = '(' + StarfallWeb.presenterBody.toString() + ')();';
         var worker = new Worker(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
         worker.onmessage = function(event) {
+          var m = event.data;
+          if (m.painting !== undefined) {
+            StarfallWeb.workerPaints = m.painting;
+            return;
+          }
           StarfallWeb.framesInFlight--;
-          if (StarfallWeb.spareBuffers.length < StarfallWeb.maxInFlight) StarfallWeb.spareBuffers.push(event.data);
+          // A message that carried pictures may be far larger than a frame: it is not kept.
+          var bands = StarfallWeb.bands, whole = bands ? bands.width * bands.height * 4 : 0;
+          if (StarfallWeb.spareBuffers.length < StarfallWeb.maxInFlight && m.buffer.byteLength <= whole) {
+            StarfallWeb.spareBuffers.push(m.buffer);
+          }
+          if (m.failed && StarfallWeb.workerPaints) {
+            StarfallWeb.workerPaints = false;
+            Module['_web_on_painter_lost']();
+          }
           Module['_web_on_presented']();
         };
         // A worker that cannot start leaves the bands blank: the page draws
         // from then on, on bands of its own.
         worker.onerror = function() {
           StarfallWeb.presenter = null;
+          StarfallWeb.workerPaints = false;
           StarfallWeb.framesInFlight = 0;
           if (StarfallWeb.bands) StarfallWeb.bands.holder.remove();
           StarfallWeb.bands = null;
@@ -156,6 +251,7 @@ var LibraryStarfallWeb = {
           Module['_web_on_presenter_lost']();
         };
         StarfallWeb.presenter = worker;
+        StarfallWeb.sendPainter(worker);
       } catch (e) {
         StarfallWeb.presenter = null;
       }
@@ -294,22 +390,24 @@ var LibraryStarfallWeb = {
     return StarfallWeb.framesInFlight >= StarfallWeb.maxInFlight ? 1 : 0;
   },
 
+  web_worker_paints__deps: ['$StarfallWeb'],
+  web_worker_paints: function() {
+    return StarfallWeb.presenter && StarfallWeb.workerPaints ? 1 : 0;
+  },
+
   web_worker_send__deps: ['$StarfallWeb'],
   web_worker_send: function(pixels, pixelCount, rects, count) {
-    var size = pixelCount * 4;
-    var spare = StarfallWeb.spareBuffers;
-    var buffer = null;
-    for (var i = 0; i < spare.length && !buffer; i++) {
-      if (spare[i].byteLength >= size) buffer = spare.splice(i, 1)[0];
-    }
-    // Room to grow by (the next frames' changes are seldom much larger), up
-    // to a whole frame: at most two whole frames' worth is ever held.
-    var whole = StarfallWeb.bands.width * StarfallWeb.bands.height * 4;
-    if (!buffer) buffer = new ArrayBuffer(Math.max(size, Math.min(whole, Math.ceil(size * 1.5 / 65536) * 65536)));
-    new Uint8Array(buffer, 0, size).set(HEAPU8.subarray(pixels, pixels + size));
+    var buffer = StarfallWeb.bufferFor(HEAPU8.subarray(pixels, pixels + pixelCount * 4));
     var list = HEAP32.slice(rects >> 2, (rects >> 2) + count * 4);
     StarfallWeb.framesInFlight++;
     StarfallWeb.presenter.postMessage({rects: list, pixels: buffer}, [buffer, list.buffer]);
+  },
+
+  web_worker_send_frame__deps: ['$StarfallWeb'],
+  web_worker_send_frame: function(words, count) {
+    var buffer = StarfallWeb.bufferFor(HEAPU8.subarray(words, words + count * 4));
+    StarfallWeb.framesInFlight++;
+    StarfallWeb.presenter.postMessage({frame: buffer, words: count}, [buffer]);
   },
 
   // Copies rectangles [x, y, w, h] x count of the RGBA picture at `pixels`

@@ -1,14 +1,17 @@
-// What the page shows is, pixel for pixel, the frame the game drew: drawn by
-// a worker where the browser can hand it the canvases, by the page itself
-// where it cannot, and again after the page turns to another shape.
+// What the page shows is, pixel for pixel, the frame the game drew: painted
+// by a worker where the browser can hand it the canvases and the painter
+// program, shown by it from the page's pixels where the painter cannot be
+// had, drawn by the page itself where no canvas can be handed over, and
+// again after the page turns to another shape.
 import {assert, evaluate, openGame, phone, withBrowser} from './lib/harness.mjs';
-import {CLOCK, run} from './lib/game.mjs';
+import {CLOCK, Player, run} from './lib/game.mjs';
 import {decodePng} from './lib/png.mjs';
 
 const ways = [
-  {name: 'drawn by a worker', hide: false},
+  {name: 'painted by a worker', hide: false, painter: true},
+  {name: 'shown by a worker', hide: false, painter: false},
   // As in a browser without OffscreenCanvas.
-  {name: 'drawn by the page itself', hide: true},
+  {name: 'drawn by the page itself', hide: true, painter: false},
 ];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -49,6 +52,8 @@ async function showsTheFrame({server}, way) {
   await withBrowser(phone, async (context) => {
     const page = await context.newPage();
     if (way.hide) await page.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    if (!way.painter) await page.route('**/painter.wasm', (route) => route.fulfill({status: 404, body: ''}));
+    const workerFrames = async () => (await evaluate(page, () => window.starfall.stats())).workerFrames;
     await openGame(context, server.url(`?test&clock=${CLOCK}`), {page});
     // Until the loading screen has faded away.
     await run(page, 'wait 2');
@@ -66,8 +71,17 @@ async function showsTheFrame({server}, way) {
     await run(page, 'press SignIn.sureClick');
     await run(page, 'wait 1');
     await run(page, 'press GameLoginScene.newGameStart');
+    const before = await workerFrames();
     await run(page, 'wait 3');
     await assertShowsFrame(page, 'a new board');
+    // Bursting stars repaint parts of the picture only.
+    const player = await Player.start(page);
+    await player.dump();
+    await player.tapGroup();
+    await run(page, 'wait 0.3');
+    await assertShowsFrame(page, 'stars bursting after a tap');
+    const painted = await workerFrames() - before;
+    assert(way.painter ? painted >= 2 : painted === 0, `the worker painted ${painted} frames of the board and the tap`);
 
     // Turned: a landscape page letterboxes the frame, on new bands only.
     await page.setViewportSize({width: 844, height: 390});

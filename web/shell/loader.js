@@ -18,7 +18,8 @@
 //                         runner prints for it (a dump's JSON line, "" for most, or "error: line N: ...")
 //   designToClient(x, y)  page (CSS) coordinates of a design point
 //   shot()                the whole backing store as a Base64 PNG
-//   stats()               {framesPresented, pixelsPainted, lateFiles, backingWidth, backingHeight}
+//   stats()               {framesPresented, pixelsPainted, workerFrames (those the worker painted),
+//                          lateFiles, backingWidth, backingHeight}
 //   audio                 {contextState, played, music}
 // With ?test in the address the game runs on a virtual clock that only
 // commands advance, 1/60 s a frame; &clock=EPOCH fixes the wall clock at start.

@@ -19,7 +19,7 @@ from pathlib import Path
 
 SHELL = Path(__file__).resolve().parents[1] / "shell"
 PAGE = ["index.html", "loader.js", "style.css", "install.js", "manifest.webmanifest"]
-PROGRAM = ["starfall.js", "starfall.wasm"]
+PROGRAM = ["starfall.js", "starfall.wasm", "painter.wasm"]
 MADE_LATER = ("icons/", "sw.js")
 
 

@@ -42,7 +42,11 @@ struct RecordedFrame {
   std::vector<DrawCommand> commands;
   std::vector<Corner> corners;  // in target pixels
   std::vector<int> indices;     // relative to the command's first corner
-  void clear();
+  void clear() {
+    commands.clear();
+    corners.clear();
+    indices.clear();
+  }
 };
 
 class FrameRecorder {

@@ -28,6 +28,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/platform/Backend.h"
+#include "engine/raster/FrameMessage.h"
 #include "engine/raster/RasterRenderer.h"
 
 namespace engine::web {
@@ -67,6 +68,7 @@ class WebBackend final : public Backend {
   struct Stats {
     std::uint64_t framesPresented = 0;  // frames that changed the canvas
     std::uint64_t pixelsPainted = 0;    // area of the rectangles copied to it
+    std::uint64_t workerFrames = 0;     // frames sent to the worker to paint
     int backingWidth = 0, backingHeight = 0;
   };
   const Stats& stats() const { return counters; }
@@ -80,6 +82,8 @@ class WebBackend final : public Backend {
   // failed (the page then draws the whole picture itself).
   void presented();
   void presenterLost();
+  // The worker's painter refused a frame: the page paints from now on.
+  void painterLost();
 
   // Called whenever the page hands the game something to act on (a touch, a
   // key, the back gesture, a resize, a change of visibility), so a host that
@@ -92,6 +96,11 @@ class WebBackend final : public Backend {
   void copyToCanvas(const std::vector<raster::PixelRect>& changed);
   void convertToCanvas(const raster::PixelRect& rect);
   void sendToWorker();
+  // A frame for the worker to paint, with what changed since the last one sent.
+  void sendFrame(const raster::PaintableFrame& recorded, const std::vector<raster::PixelRect>& changed);
+  void boxUnsentIfMany();
+  // Presents, with the whole picture in `frame` even when a worker paints.
+  void presentPaintedHere(Director& director);
   // The whole frame as RGBA bytes.
   const std::vector<std::uint32_t>& canvasPixels();
   void askForIdleTime();
@@ -109,6 +118,12 @@ class WebBackend final : public Backend {
   // rectangles' pixels one after another as RGBA bytes.
   std::vector<raster::PixelRect> unsent;
   std::vector<std::uint32_t> packed;
+  // For a worker that paints: its frames, a frame due because what it
+  // missed while behind must still be painted, and a frame whose whole
+  // picture is wanted here as well.
+  raster::FrameMessageWriter messages;
+  bool frameOwed = false;
+  bool wholePictureWanted = false;
   int width = 0, height = 0;         // backing store
   double cssWidth = 0, cssHeight = 0;
   bool resizePending = false;
