@@ -7,6 +7,6 @@
 engine::Scene* createFirstScene() {
   // Installed once before the first menu; every later menu (a player leaving
   // a game) starts games with it too.
-  setGameStarter({&GameRunScene::scene, &GameRunScene::firstPictures, &GameRunScene::readSkeletonsAhead});
+  setGameStarter({&GameRunScene::scene, &GameRunScene::firstPictures, &GameRunScene::readFilesAhead});
   return GameLoginScene::scene();
 }

@@ -71,7 +71,7 @@ bool GameLoginScene::init() {
   addTouchLeavel();
   const GameStarter& starter = gameStarter();
   if (starter.firstPictures) stagePictures = engine::TextureCache::shared().prefetch(starter.firstPictures());
-  if (starter.readSkeletonsAhead) starter.readSkeletonsAhead();
+  if (starter.readFilesAhead) starter.readFilesAhead();
   return true;
 }
 

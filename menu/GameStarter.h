@@ -17,9 +17,9 @@ struct GameStarter {
   // The pictures of a stage's first moments, for the menu to have decoded
   // ahead while it rests.
   std::vector<std::string> (*firstPictures)() = nullptr;
-  // Asks for the skeletons of a stage's first moments (the chest) to be
-  // read ahead, likewise.
-  void (*readSkeletonsAhead)() = nullptr;
+  // Asks for the skeletons and effects of a stage's first moments (the
+  // chest, the bursts) to be read ahead, likewise.
+  void (*readFilesAhead)() = nullptr;
 };
 
 // The starter every menu built from now on uses. Without one a menu shows

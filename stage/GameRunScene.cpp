@@ -7,9 +7,12 @@
 #include <optional>
 
 #include "app/PlatformBridge.h"
+#include "board/Board.h"
+#include "board/ColorBox.h"
 #include "board/HoverOutline.h"
 #include "engine/director/Director.h"
 #include "engine/input/Hover.h"
+#include "engine/media/ParticleSystem.h"
 #include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Texture.h"
@@ -36,7 +39,10 @@ std::vector<std::string> GameRunScene::firstPictures() {
           "prompt_niub.png",     "prompt_zhan.png",    "prompt_level_clear.png", "spine/ui_20.png"};
 }
 
-void GameRunScene::readSkeletonsAhead() { engine::SkeletonAnimation::prefetch(kChestSkeleton, kChestAtlas, 0); }
+void GameRunScene::readFilesAhead() {
+  engine::SkeletonAnimation::prefetch(kChestSkeleton, kChestAtlas, 0);
+  for (int colour = 1; board::isStarColour(colour); ++colour) engine::ParticleSystem::prefetch(ColorBox::particleFor(colour));
+}
 
 GameRunScene* GameRunScene::create() {
   auto* layer = new GameRunScene();
@@ -64,8 +70,8 @@ bool GameRunScene::init() {
   // chest) would go with the menu before the first tap shows them.
   laterPictures = engine::TextureCache::shared().prefetch(firstPictures());
   // Read by the menu while it rested, or else while the board drops in,
-  // rather than in the frame of the first chest.
-  readSkeletonsAhead();
+  // rather than in the frame of the first chest or burst.
+  readFilesAhead();
   engine::Size visible = engine::Director::getInstance().getVisibleSize();
   auto* background = engine::Sprite::create("bg_glintra.png");
   background->setAnchorPoint(engine::Vec2(0.5f, 1));

@@ -66,9 +66,9 @@ class GameRunScene : public engine::Layer, public DiamondDisplay {
   // and praise of the first taps), for a screen before it to have decoded
   // ahead; one left out is only decoded when first drawn, as any other.
   static std::vector<std::string> firstPictures();
-  // Asks for the skeletons of a stage's first moments (the chest's) to be
-  // read ahead, by this scene or one before it.
-  static void readSkeletonsAhead();
+  // Asks for the skeletons and effects of a stage's first moments (the
+  // chest's, the bursts') to be read ahead, by this scene or one before it.
+  static void readFilesAhead();
   // The treasure chest's skeleton.
   static constexpr const char* kChestSkeleton = "spine/ui_20.json";
   static constexpr const char* kChestAtlas = "spine/ui_20.atlas";

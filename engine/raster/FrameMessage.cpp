@@ -174,7 +174,8 @@ bool FrameMessagePainter::paint(const std::uint32_t* words, std::size_t count) {
 
   frame.clear();
   frame.corners.resize(cornerCount);
-  if (cornerCount) std::memcpy(frame.corners.data(), cornerWords, cornerCount * sizeof(Corner));
+  // A Corner is plain numbers (its members only have defaults): copied as bytes.
+  if (cornerCount) std::memcpy(static_cast<void*>(frame.corners.data()), cornerWords, cornerCount * sizeof(Corner));
   for (const Corner& c : frame.corners) {
     const float values[] = {c.x, c.y, c.u, c.v};
     if (!finite(values, 4)) return false;

@@ -14,6 +14,7 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/media/AudioEngine.h"
+#include "engine/media/ParticleSystem.h"
 #include "engine/media/SkeletonAnimation.h"
 #include "engine/node/Node.h"
 #include "engine/render/Image.h"
@@ -246,12 +247,15 @@ void WebBackend::present(Director& director) {
   }
 }
 
-// Pictures and skeletons asked for ahead are read one an idle moment, in
-// real time only: on the virtual clock a test's frames must not depend on the
-// page's idle time.
+// Pictures, skeletons and effects asked for ahead are read one an idle
+// moment, in real time only: on the virtual clock a test's frames must not
+// depend on the page's idle time.
 void WebBackend::askForIdleTime() {
   if (virtualClock || idleAsked) return;
-  if (!TextureCache::shared().prefetchWaiting() && !SkeletonAnimation::prefetchWaiting()) return;
+  if (!TextureCache::shared().prefetchWaiting() && !SkeletonAnimation::prefetchWaiting() &&
+      !ParticleSystem::prefetchWaiting()) {
+    return;
+  }
   idleAsked = true;
   web_when_idle();
 }
@@ -263,7 +267,7 @@ void WebBackend::idle() {
   auto arrived = [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; };
   if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
     renderer.prepare(*texture);
-  } else if (!SkeletonAnimation::readNextPrefetch(arrived)) {
+  } else if (!SkeletonAnimation::readNextPrefetch(arrived) && !ParticleSystem::readNextPrefetch(arrived)) {
     return;
   }
   askForIdleTime();

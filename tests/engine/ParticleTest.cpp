@@ -252,6 +252,34 @@ TEST_F(ParticleSystemTest, EachFileIsParsedOnce) {
   EXPECT_EQ(&a->getDescription(), &b->getDescription());
 }
 
+TEST_F(ParticleSystemTest, AnEffectReadAheadIsReadOnceItsFileIsHereAndNotAgainWhenShown) {
+  support::TemporaryFolder folder;
+  std::string plist = folder.path() + "/ahead.plist", damaged = folder.path() + "/damaged.plist";
+  writeFile(plist, particlePlist({{"maxParticles", "42"}, {"particleLifespan", "1"}}));
+  writeFile(damaged, "not a plist");
+
+  ParticleSystem::prefetch(plist);
+  ParticleSystem::prefetch(plist);
+  ParticleSystem::prefetch(damaged);
+  ASSERT_TRUE(ParticleSystem::prefetchWaiting());
+  EXPECT_FALSE(ParticleSystem::readNextPrefetch([](const std::string&) { return false; })) << "still on its way";
+  support::LogCapture log;
+  auto everything = [](const std::string&) { return true; };
+  EXPECT_TRUE(ParticleSystem::readNextPrefetch(everything));
+  EXPECT_TRUE(ParticleSystem::readNextPrefetch(everything));
+  EXPECT_FALSE(ParticleSystem::prefetchWaiting()) << "asked for twice, read once";
+  EXPECT_FALSE(ParticleSystem::readNextPrefetch(everything));
+  ASSERT_EQ(log.lines.size(), 1u) << "the damaged one, as create reports it";
+
+  // The effects come from what was read ahead: the files are no longer read.
+  writeFile(plist, "damaged since");
+  EXPECT_EQ(ParticleSystem::create(plist)->getDescription().maxParticles, 42);
+  EXPECT_FALSE(ParticleSystem::create(damaged)->isActive());
+  EXPECT_EQ(log.lines.size(), 1u);
+  ParticleSystem::prefetch(plist);
+  EXPECT_FALSE(ParticleSystem::prefetchWaiting()) << "asked for once read";
+}
+
 TEST_F(ParticleSystemTest, VariancesNeverDrawFromTheGamesRandomNumbers) {
   srand48(1234);
   long expected[3] = {lrand48(), lrand48(), lrand48()};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "base/CheckedNumber.h"
 #include "engine/base/Log.h"
@@ -134,33 +136,71 @@ ParticleSystem::ParticleSystem() : description(std::make_shared<ParticleDescript
 
 ParticleSystem::~ParticleSystem() = default;
 
+namespace {
+
+std::string descriptionKey(const std::string& plistFile) {
+  return plistFile.empty() || plistFile.front() == '/' ? plistFile
+                                                         : FileUtils::shared().resourceRoot() + "/" + plistFile;
+}
+
+// The plist's description, read and parsed on first use; null (reported
+// once) when it cannot be had.
+std::shared_ptr<const ParticleDescription> loadedDescription(const std::string& plistFile) {
+  std::string key = descriptionKey(plistFile);
+  auto& cache = descriptionCache();
+  auto known = cache.find(key);
+  if (known != cache.end()) return known->second;
+  std::shared_ptr<const ParticleDescription> shared;
+  std::string problem;
+  if (auto text = readContentFile(plistFile, plist::kLargestDocument, &problem)) {
+    if (auto parsed = parseParticleDescription(*text, &problem))
+      shared = std::make_shared<const ParticleDescription>(std::move(*parsed));
+  }
+  if (!shared)
+    log(LogLevel::Warning, "particle", "cannot load particle effect '%s': %s; it shows nothing", plistFile.c_str(),
+        problem.c_str());
+  cache.emplace(key, shared);
+  return shared;
+}
+
+std::vector<std::string>& prefetches() {
+  static std::vector<std::string> waiting;
+  return waiting;
+}
+
+}  // namespace
+
+void ParticleSystem::prefetch(const std::string& plistFile) {
+  if (descriptionCache().count(descriptionKey(plistFile))) return;
+  std::vector<std::string>& waiting = prefetches();
+  if (std::find(waiting.begin(), waiting.end(), plistFile) == waiting.end()) waiting.push_back(plistFile);
+}
+
+bool ParticleSystem::prefetchWaiting() { return !prefetches().empty(); }
+
+bool ParticleSystem::readNextPrefetch(const std::function<bool(const std::string&)>& readable) {
+  std::vector<std::string>& waiting = prefetches();
+  for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+    if (!readable(descriptionKey(*it))) continue;
+    std::string plistFile = *it;
+    waiting.erase(it);
+    loadedDescription(plistFile);
+    return true;
+  }
+  return false;
+}
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
   auto* system = new ParticleSystem();
   system->init();
-  FileUtils& files = FileUtils::shared();
-  std::string key = plistFile.empty() || plistFile.front() == '/' ? plistFile : files.resourceRoot() + "/" + plistFile;
-  auto& cache = descriptionCache();
-  auto known = cache.find(key);
-  std::shared_ptr<const ParticleDescription> shared;
-  if (known != cache.end()) {
-    shared = known->second;
-  } else {
-    std::string problem;
-    if (auto text = readContentFile(plistFile, plist::kLargestDocument, &problem)) {
-      if (auto parsed = parseParticleDescription(*text, &problem))
-        shared = std::make_shared<const ParticleDescription>(std::move(*parsed));
-    }
-    if (!shared)
-      log(LogLevel::Warning, "particle", "cannot load particle effect '%s': %s; it shows nothing", plistFile.c_str(),
-          problem.c_str());
-    cache.emplace(key, shared);
-  }
+  std::shared_ptr<const ParticleDescription> shared = loadedDescription(plistFile);
   if (!shared) {
     // Finished from the start: its first frame takes it away if it removes itself.
     system->setUp(std::make_shared<const ParticleDescription>(), nullptr);
     return autoreleased(system);
   }
 
+  FileUtils& files = FileUtils::shared();
   Texture* particleTexture = nullptr;
   const std::string& name = shared->textureFile;
   if (!name.empty()) {

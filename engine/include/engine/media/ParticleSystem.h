@@ -25,6 +25,7 @@
 //   (clockwise degrees, like nodes) and coloured.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,17 @@ class ParticleSystem : public Node {
   // then plain coloured squares). Auto-released.
   static ParticleSystem* createWithDescription(const ParticleDescription& description, Texture* texture = nullptr);
   ~ParticleSystem() override;
+
+  // Asks for an effect a screen may show soon to be read ahead, while the
+  // screen rests (readNextPrefetch), instead of in the frame that first
+  // shows it. Asking again for one read or asked already does nothing.
+  static void prefetch(const std::string& plistFile);
+  // Whether an effect asked for ahead is still to be read.
+  static bool prefetchWaiting();
+  // Reads the next effect asked for ahead whose plist `readable` (given its
+  // full path) says can be read now without waiting; false when none could
+  // be. A missing or malformed one is read (and reported) as create would.
+  static bool readNextPrefetch(const std::function<bool(const std::string&)>& readable);
 
   // Off by default.
   void setAutoRemoveOnFinish(bool autoRemove) { autoRemoveOnFinish = autoRemove; }

@@ -76,7 +76,7 @@ class WebBackend final : public Backend {
   // From the page (the JavaScript side): the back gesture and visibility.
   void backGesture();
   void pageVisibility(bool visible);
-  // The page has time to spare: one picture or skeleton asked for ahead is read.
+  // The page has time to spare: one picture, skeleton or effect asked for ahead is read.
   void idle();
   // The worker that draws the canvas has shown a frame sent to it, or has
   // failed (the page then draws the whole picture itself).
