@@ -93,7 +93,11 @@ const std::vector<std::uint32_t>& FrameMessageWriter::write(const PaintableFrame
                              static_cast<std::uint32_t>(frame.indices.size()),
                              static_cast<std::uint32_t>(damage.size())});
 
-  std::uint32_t newPictures = 0;
+  // The whole message is sized first: a screen's first frame carries
+  // megabytes of pictures, which growing as it goes would copy again and again.
+  newPictures.clear();
+  std::size_t size = words.size() + frame.commands.size() * kCommandWords + frame.corners.size() * kCornerWords +
+                     frame.indices.size() + damage.size() * kRectWords;
   for (std::size_t i = 0; i < frame.commands.size(); ++i) {
     const Picture* picture = painted.pictures[i];
     std::uint64_t serial = frame.commands[i].textureSerial;
@@ -101,12 +105,18 @@ const std::vector<std::uint32_t>& FrameMessageWriter::write(const PaintableFrame
     auto [entry, added] = lastUse.try_emplace(serial, messages);
     entry->second = messages;
     if (!added) continue;
-    ++newPictures;
+    newPictures.push_back(i);
+    size += kPictureHeaderWords + picture->premultiplied.size();
+  }
+  words.reserve(size);
+  words[countsAt] = static_cast<std::uint32_t>(newPictures.size());
+  for (std::size_t i : newPictures) {
+    const Picture* picture = painted.pictures[i];
+    std::uint64_t serial = frame.commands[i].textureSerial;
     words.insert(words.end(), {low(serial), high(serial), static_cast<std::uint32_t>(picture->width),
                                static_cast<std::uint32_t>(picture->height)});
     words.insert(words.end(), picture->premultiplied.begin(), picture->premultiplied.end());
   }
-  words[countsAt] = newPictures;
 
   for (std::size_t i = 0; i < frame.commands.size(); ++i) {
     const DrawCommand& c = frame.commands[i];
@@ -127,6 +137,22 @@ const std::vector<std::uint32_t>& FrameMessageWriter::write(const PaintableFrame
   for (int index : frame.indices) words.push_back(static_cast<std::uint32_t>(index));
   for (const PixelRect& r : damage) putRect(words, r);
 
+  forgetUnused(lastUse, messages, [](std::uint64_t use) { return use; });
+  return words;
+}
+
+const std::vector<std::uint32_t>& FrameMessageWriter::writeAhead(std::uint64_t serial, const Picture& picture,
+                                                                 int width, int height) {
+  words.clear();
+  if (serial == 0 || !lastUse.try_emplace(serial, messages + 1).second) return words;
+  ++messages;
+  words.reserve(kHeaderWords + kPictureHeaderWords + picture.premultiplied.size());
+  words.insert(words.end(), {kMagic, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+  putRect(words, PixelRect{});
+  words.insert(words.end(), {1u, 0u, 0u, 0u, 0u});
+  words.insert(words.end(), {low(serial), high(serial), static_cast<std::uint32_t>(picture.width),
+                             static_cast<std::uint32_t>(picture.height)});
+  words.insert(words.end(), picture.premultiplied.begin(), picture.premultiplied.end());
   forgetUnused(lastUse, messages, [](std::uint64_t use) { return use; });
   return words;
 }
@@ -229,6 +255,7 @@ bool FrameMessagePainter::paint(const std::uint32_t* words, std::size_t count) {
     entry.picture.premultiplied.assign(p.texels, p.texels + static_cast<std::size_t>(p.width) * p.height);
     entry.picture.width = static_cast<int>(p.width);
     entry.picture.height = static_cast<int>(p.height);
+    entry.lastUse = messages;
   }
   pictures.clear();
   for (const DrawCommand& command : frame.commands) {

@@ -62,8 +62,16 @@ RasterRenderer::~RasterRenderer() = default;
 float RasterRenderer::pixelsPerUnit() const { return state->recorder.fit().pixelsPerUnit; }
 
 bool RasterRenderer::prepare(Texture& texture) {
+  std::uint64_t serial = 0;
+  return preparePicture(texture, &serial) != nullptr;
+}
+
+const Picture* RasterRenderer::preparePicture(Texture& texture, std::uint64_t* serial) {
   bool uploaded = false;
-  return state->copier.copyOf(texture, uploaded) != nullptr;
+  TextureCopy* copy = state->copier.copyOf(texture, uploaded);
+  if (!copy) return nullptr;
+  *serial = copy->serial;
+  return &static_cast<PictureCopy*>(copy)->picture;
 }
 const RasterRenderer::FrameStats& RasterRenderer::lastFrameStats() const { return state->stats; }
 

@@ -266,11 +266,21 @@ void WebBackend::idle() {
   // later moment, after the next frame asks again.
   auto arrived = [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; };
   if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
-    renderer.prepare(*texture);
+    prepareAhead(*texture);
   } else if (!SkeletonAnimation::readNextPrefetch(arrived) && !ParticleSystem::readNextPrefetch(arrived)) {
     return;
   }
   askForIdleTime();
+}
+
+// A picture decoded ahead goes to a painting worker now too, so that the
+// busy frame first showing it (a screen's first) need not carry it.
+void WebBackend::prepareAhead(Texture& texture) {
+  std::uint64_t serial = 0;
+  const raster::Picture* picture = renderer.preparePicture(texture, &serial);
+  if (!picture || !web_worker_paints() || web_worker_behind() || !web_worker_ready(width, height)) return;
+  const std::vector<std::uint32_t>& words = messages.writeAhead(serial, *picture, width, height);
+  if (!words.empty()) web_worker_send_frame(words.data(), words.size());
 }
 
 void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {

@@ -122,7 +122,8 @@ var LibraryStarfallWeb = {
         if (spare[i].byteLength >= size) buffer = spare.splice(i, 1)[0];
       }
       var whole = StarfallWeb.bands.width * StarfallWeb.bands.height * 4;
-      if (!buffer) buffer = new ArrayBuffer(Math.max(size, Math.min(whole, Math.ceil(size * 1.5 / 65536) * 65536)));
+      // One larger than a frame (pictures going with a screen's first frame) is not kept: no room to spare.
+      if (!buffer) buffer = new ArrayBuffer(size > whole ? size : Math.min(whole, Math.ceil(size * 1.5 / 65536) * 65536));
       new Uint8Array(buffer, 0, size).set(bytes);
       return buffer;
     },

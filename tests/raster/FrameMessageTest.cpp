@@ -173,6 +173,27 @@ TEST_F(FrameMessageTest, APictureOutOfUseIsForgottenByBothSidesAndSentAgain) {
   EXPECT_EQ(differences(painter.target(), fullRepaint()), 0u);
 }
 
+// Decoded ahead (in an idle moment), a picture can go to the painter before
+// any frame shows it: the frame that first does then carries no pixels.
+TEST_F(FrameMessageTest, APictureSentAheadIsNotSentAgainWithTheFrameShowingIt) {
+  ASSERT_TRUE(sendFrame());
+  Texture* later = patternTexture(50, 20, 255);
+  std::uint64_t serial = 0;
+  const engine::raster::Picture* picture = renderer.preparePicture(*later, &serial);
+  ASSERT_NE(picture, nullptr);
+  std::vector<std::uint32_t> ahead = writer.writeAhead(serial, *picture, kWidth, kHeight);
+  ASSERT_FALSE(ahead.empty());
+  ASSERT_TRUE(painter.paint(ahead.data(), ahead.size()));
+  EXPECT_TRUE(painter.painted().empty());
+  EXPECT_TRUE(writer.writeAhead(serial, *picture, kWidth, kHeight).empty()) << "held already";
+
+  sprite(later, Vec2(500, 600));
+  ASSERT_TRUE(sendFrame());
+  EXPECT_EQ(last[7], 0u) << "pictures carried by the frame";
+  EXPECT_EQ(differences(painter.target(), fullRepaint()), 0u);
+  EXPECT_EQ(painter.picturesHeld(), writer.picturesHeld());
+}
+
 TEST_F(FrameMessageTest, AMessageThatCannotBeTrustedPaintsNothing) {
   ASSERT_TRUE(sendFrame());
   mover->setPosition(200, 200);

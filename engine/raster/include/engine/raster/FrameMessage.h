@@ -8,9 +8,11 @@
 //   indices, the rectangles to repaint, and the pixels of each picture the
 //   painter does not hold yet (a picture is known by its copy's serial,
 //   which is new for every upload).
+// - A picture can also go ahead in a message of its own, with no commands:
+//   the moment it is decoded, rather than in the busy frame that first shows it.
 // - Both sides forget a picture that no message has used for kPictureKeep
 //   messages, by the same count, so the writer always knows what the painter
-//   holds. Pictures that come and go (a blinking sprite) are not sent again
+//   holds (a picture sent ahead counts as used by its message). Pictures that come and go (a blinking sprite) are not sent again
 //   and again; a screen left behind is let go of.
 // - The painter checks every count, range and reference: a message it cannot
 //   trust paints nothing and says so. After that the two sides no longer
@@ -38,6 +40,9 @@ class FrameMessageWriter {
   // target) from the frame; valid until the next write.
   const std::vector<std::uint32_t>& write(const PaintableFrame& frame, const std::vector<PixelRect>& damage, int width,
                                           int height);
+  // A message of one picture alone, sent ahead of the frames that will show
+  // it (it counts as used now); empty when the painter holds it already.
+  const std::vector<std::uint32_t>& writeAhead(std::uint64_t serial, const Picture& picture, int width, int height);
   // Forgets which pictures the painter holds (it was made anew).
   void reset();
   // Pictures the painter holds now.
@@ -45,6 +50,7 @@ class FrameMessageWriter {
 
  private:
   std::vector<std::uint32_t> words;
+  std::vector<std::size_t> newPictures;  // commands whose pictures go with the message
   std::unordered_map<std::uint64_t, std::uint64_t> lastUse;  // serial -> message
   std::uint64_t messages = 0;
 };

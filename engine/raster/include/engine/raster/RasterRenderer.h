@@ -56,6 +56,9 @@ class RasterRenderer final : public Renderer {
   // it has one, so that the frame first drawing it need not; false when the
   // texture has no usable pixels.
   bool prepare(Texture& texture);
+  // The same, giving this renderer's picture of the texture and the serial
+  // frames know it by (for a painter elsewhere); null when it has no usable pixels.
+  const Picture* preparePicture(Texture& texture, std::uint64_t* serial);
 
   // Target pixels per design unit, from the frame's fit (1 before any frame).
   float pixelsPerUnit() const override;

@@ -104,6 +104,7 @@ class WebBackend final : public Backend {
   // The whole frame as RGBA bytes.
   const std::vector<std::uint32_t>& canvasPixels();
   void askForIdleTime();
+  void prepareAhead(Texture& texture);
   void enterBackground();
   void enterForeground();
   void wake() const {
