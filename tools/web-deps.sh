@@ -217,9 +217,10 @@ say "sources unpacked"
 # program linking all of them, and decoding pictures and rendering glyphs is as
 # fast. pugixml parses a quarter slower at -Oz, so the C++ stays at -O2.
 cflags="-Oz -DNDEBUG"
-# Without -fexceptions emscripten drops pugixml's catch blocks (it catches failed
-# allocations) and the clean-up of its frames when an exception leaves it.
-cxxflags="-O2 -DNDEBUG -fexceptions"
+# Without exception handling emscripten drops pugixml's catch blocks (it catches
+# failed allocations) and the clean-up of its frames when an exception leaves it.
+# The browser's own (wasm) exceptions, as the game's: the two kinds do not link.
+cxxflags="-O2 -DNDEBUG -fwasm-exceptions"
 
 cmake_lib() {
   local name=$1 src=$2; shift 2
@@ -281,16 +282,15 @@ cp -r "$deps/work/nlohmann-json3/include/nlohmann" "$prefix/include/"
 say "nlohmann-json headers copied"
 
 # A throw from pugixml reaches the caller either way, so the check program cannot
-# tell; the archive can: only code built with -fexceptions calls the catch helper.
-pugixml_imports=$(emnm -u "$prefix/lib/libpugixml.a" 2>>"$logs/check.log")
-if [[ $pugixml_imports != *__cxa_find_matching_catch* ]]; then
-  echo "web-deps: libpugixml.a was built without exception handling" >&2
+# tell; the archive can: code built with wasm exceptions names the feature.
+if ! grep -a -q exception-handling "$prefix/lib/libpugixml.a"; then
+  echo "web-deps: libpugixml.a was built without wasm exception handling" >&2
   exit 1
 fi
 # A link of everything plus a run under node; -O0 keeps the link to a second.
 check_js=$deps/work/check/web-deps-check.js
 mkdir -p "$(dirname "$check_js")"
-run check em++ -std=c++20 -O0 -fexceptions "$check_source" -o "$check_js" \
+run check em++ -std=c++20 -O0 -fwasm-exceptions "$check_source" -o "$check_js" \
   -I"$prefix/include" -I"$prefix/include/freetype2" \
   -DEXPECT_ZLIB="\"${pins[zlib]}\"" -DEXPECT_PNG="\"${pins[libpng1.6]}\"" \
   -DEXPECT_FREETYPE="\"${pins[freetype]}\"" -DEXPECT_PUGIXML="\"${pins[pugixml]}\"" \
