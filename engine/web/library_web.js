@@ -102,6 +102,8 @@ var LibraryStarfallWeb = {
     // changed band then cost nothing on the page's own thread, which runs
     // the game. The game sends each frame's changed rectangles, their
     // pixels packed one after another as the canvas's bytes.
+    eventsToAnnounce: [],  // analytics events raised and not yet announced
+
     presenter: undefined,  // the worker; null where there is none
     workerPaints: false,   // the worker paints frames sent as messages
     framesInFlight: 0,     // sent and not yet drawn
@@ -613,10 +615,21 @@ var LibraryStarfallWeb = {
     else setTimeout(call, 20);
   },
 
+  // Analytics never hold up a frame: they are announced, in order, once the
+  // task that raised them is done (a console line costs milliseconds on a
+  // slow phone while the developer tools listen).
+  web_announce_event__deps: ['$StarfallWeb'],
   web_announce_event: function(name) {
-    var text = UTF8ToString(name);
-    console.log('starfall event: ' + text);
-    window.dispatchEvent(new CustomEvent('starfall-event', {'detail': {'name': text}}));
+    var queued = StarfallWeb.eventsToAnnounce;
+    queued.push(UTF8ToString(name));
+    if (queued.length > 1) return;
+    setTimeout(function() {
+      var names = queued.splice(0, queued.length);
+      for (var i = 0; i < names.length; i++) {
+        console.log('starfall event: ' + names[i]);
+        window.dispatchEvent(new CustomEvent('starfall-event', {'detail': {'name': names[i]}}));
+      }
+    }, 0);
   },
 
   web_announce_toast: function(text) {
