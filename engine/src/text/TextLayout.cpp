@@ -193,18 +193,32 @@ const FontFaceInfo* describeFontFace(int face) { return FontLibrary::shared().in
 
 namespace {
 
+// std::lround of a value in [0, 255], without the call: in double, adding a
+// half to a float is exact, so truncating rounds halves away from zero too.
+inline std::uint8_t roundedByte(float value) {
+  return static_cast<std::uint8_t>(static_cast<double>(std::clamp(value, 0.0f, 255.0f)) + 0.5);
+}
+
 // Straight-alpha "over": coverage scales the colour's alpha.
 void blendPixel(std::uint8_t* px, Color4B color, unsigned coverage) {
   float sa = static_cast<float>(color.a) * static_cast<float>(coverage) / (255.0f * 255.0f);
   if (sa <= 0) return;
+  if (px[3] == 0) {
+    // Over nothing the colour is the source's: the general sum below gives
+    // it back within a float's error, which rounding removes.
+    px[0] = color.r;
+    px[1] = color.g;
+    px[2] = color.b;
+    px[3] = roundedByte(sa * 255.0f);
+    return;
+  }
   float da = static_cast<float>(px[3]) / 255.0f;
   float oa = sa + da * (1 - sa);
   const std::uint8_t source[3] = {color.r, color.g, color.b};
   for (int k = 0; k < 3; ++k) {
-    float c = (static_cast<float>(source[k]) * sa + static_cast<float>(px[k]) * da * (1 - sa)) / oa;
-    px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 255.0f)));
+    px[k] = roundedByte((static_cast<float>(source[k]) * sa + static_cast<float>(px[k]) * da * (1 - sa)) / oa);
   }
-  px[3] = static_cast<std::uint8_t>(std::lround(std::clamp(oa * 255.0f, 0.0f, 255.0f)));
+  px[3] = roundedByte(oa * 255.0f);
 }
 
 void blendBitmap(Image& image, const FT_Bitmap& bitmap, int left, int top, Color4B color) {
