@@ -253,7 +253,7 @@ void WebBackend::present(Director& director) {
 void WebBackend::askForIdleTime() {
   if (virtualClock || idleAsked) return;
   if (!TextureCache::shared().prefetchWaiting() && !SkeletonAnimation::prefetchWaiting() &&
-      !ParticleSystem::prefetchWaiting()) {
+      !ParticleSystem::prefetchWaiting() && !canSendAhead()) {
     return;
   }
   idleAsked = true;
@@ -265,7 +265,9 @@ void WebBackend::idle() {
   // A file still on its way would be fetched synchronously: it waits for a
   // later moment, after the next frame asks again.
   auto arrived = [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; };
-  if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
+  if (canSendAhead()) {
+    sendPictureAhead();
+  } else if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
     prepareAhead(*texture);
   } else if (!SkeletonAnimation::readNextPrefetch(arrived) && !ParticleSystem::readNextPrefetch(arrived)) {
     return;
@@ -273,12 +275,24 @@ void WebBackend::idle() {
   askForIdleTime();
 }
 
-// A picture decoded ahead goes to a painting worker now too, so that the
-// busy frame first showing it (a screen's first) need not carry it.
+// A picture decoded ahead goes to a painting worker too, in an idle moment
+// of its own, so that the busy frame first showing it (a screen's first)
+// need not carry it; one decoded before the worker paints waits for it.
 void WebBackend::prepareAhead(Texture& texture) {
   std::uint64_t serial = 0;
-  const raster::Picture* picture = renderer.preparePicture(texture, &serial);
-  if (!picture || !web_worker_paints() || web_worker_behind() || !web_worker_ready(width, height)) return;
+  if (renderer.preparePicture(texture, &serial) && web_worker_will_paint()) picturesAhead.emplace_back(&texture);
+}
+
+bool WebBackend::canSendAhead() const {
+  return !picturesAhead.empty() && web_worker_paints() && !web_worker_behind() && web_worker_ready(width, height);
+}
+
+void WebBackend::sendPictureAhead() {
+  RefPtr<Texture> texture = picturesAhead.front();
+  picturesAhead.pop_front();
+  std::uint64_t serial = 0;
+  const raster::Picture* picture = renderer.preparePicture(*texture, &serial);
+  if (!picture) return;
   const std::vector<std::uint32_t>& words = messages.writeAhead(serial, *picture, width, height);
   if (!words.empty()) web_worker_send_frame(words.data(), words.size());
 }
@@ -304,6 +318,7 @@ void WebBackend::copyToCanvas(const std::vector<raster::PixelRect>& changed) {
 }
 
 void WebBackend::presented() {
+  askForIdleTime();
   if (unsent.empty() || web_worker_behind()) return;
   // A painting worker repaints what it missed from the next frame's own
   // commands: the pictures of the frame that changed them are let go of.
@@ -316,6 +331,7 @@ void WebBackend::presented() {
 }
 
 void WebBackend::presenterLost() {
+  picturesAhead.clear();
   unsent.clear();
   frameOwed = false;
   messages.reset();
@@ -324,7 +340,10 @@ void WebBackend::presenterLost() {
 }
 
 void WebBackend::painterLost() {
-  log(LogLevel::Warning, "page", "the worker's painter refused a frame; the page paints from now on");
+  picturesAhead.clear();
+  // A painter that never came has nothing to take over from.
+  if (counters.workerFrames == 0 && messages.picturesHeld() == 0) return;
+  log(LogLevel::Warning, "page", "the worker stopped painting; the page paints from now on");
   presenterLost();
 }
 

@@ -35,8 +35,11 @@ int web_worker_behind();
 void web_worker_send(const void* pixels, int pixelCount, const int* rects, int count);
 // 1 once the worker paints frames itself: they go as messages of `count`
 // words (engine/raster/FrameMessage.h) through web_worker_send_frame. If it
-// refuses one, web_on_painter_lost is called and this says 0 from then on.
+// refuses one, or its painter cannot be had, web_on_painter_lost is called
+// and this says 0 from then on.
 int web_worker_paints();
+// 1 while it paints or its painter is on its way.
+int web_worker_will_paint();
 void web_worker_send_frame(const std::uint32_t* words, std::size_t count);
 
 void web_page_install();

@@ -105,7 +105,9 @@ var LibraryStarfallWeb = {
     eventsToAnnounce: [],  // analytics events raised and not yet announced
 
     presenter: undefined,  // the worker; null where there is none
-    workerPaints: false,   // the worker paints frames sent as messages
+    // Whether the worker paints frames sent as messages: 'none' (no worker,
+    // or its painter has not been sent), 'coming', 'painting' or 'failed'.
+    painter: 'none',
     framesInFlight: 0,     // sent and not yet drawn
     maxInFlight: 2,
     // The pixels' buffers go back and forth: a new one of a megabyte or more
@@ -205,6 +207,7 @@ var LibraryStarfallWeb = {
     // and the worker only shows.
     sendPainter: function(worker) {
       if (typeof WebAssembly !== 'object' || typeof fetch !== 'function') return;
+      StarfallWeb.painter = 'coming';
       fetch('painter.wasm').then(function(response) {
         if (!response.ok) throw new Error('painter.wasm: HTTP ' + response.status);
         return response.arrayBuffer();
@@ -214,7 +217,14 @@ var LibraryStarfallWeb = {
         if (StarfallWeb.presenter === worker) worker.postMessage({painter: module});
       }).catch(function(e) {
         console.warn('starfall: the page paints the canvas itself (' + e + ')');
+        StarfallWeb.painterFailed();
       });
+    },
+
+    painterFailed: function() {
+      if (StarfallWeb.painter === 'failed') return;
+      StarfallWeb.painter = 'failed';
+      Module['_web_on_painter_lost']();
     },
 
     startPresenter: function() {
@@ -227,7 +237,13 @@ var LibraryStarfallWeb = {
         worker.onmessage = function(event) {
           var m = event.data;
           if (m.painting !== undefined) {
-            StarfallWeb.workerPaints = m.painting;
+            if (!m.painting) {
+              StarfallWeb.painterFailed();
+              return;
+            }
+            StarfallWeb.painter = 'painting';
+            // What the game has for it (pictures decoded ahead) can go now.
+            Module['_web_on_presented']();
             return;
           }
           StarfallWeb.framesInFlight--;
@@ -236,17 +252,14 @@ var LibraryStarfallWeb = {
           if (StarfallWeb.spareBuffers.length < StarfallWeb.maxInFlight && m.buffer.byteLength <= whole) {
             StarfallWeb.spareBuffers.push(m.buffer);
           }
-          if (m.failed && StarfallWeb.workerPaints) {
-            StarfallWeb.workerPaints = false;
-            Module['_web_on_painter_lost']();
-          }
+          if (m.failed && StarfallWeb.painter === 'painting') StarfallWeb.painterFailed();
           Module['_web_on_presented']();
         };
         // A worker that cannot start leaves the bands blank: the page draws
         // from then on, on bands of its own.
         worker.onerror = function() {
           StarfallWeb.presenter = null;
-          StarfallWeb.workerPaints = false;
+          StarfallWeb.painter = 'failed';
           StarfallWeb.framesInFlight = 0;
           if (StarfallWeb.bands) StarfallWeb.bands.holder.remove();
           StarfallWeb.bands = null;
@@ -395,7 +408,12 @@ var LibraryStarfallWeb = {
 
   web_worker_paints__deps: ['$StarfallWeb'],
   web_worker_paints: function() {
-    return StarfallWeb.presenter && StarfallWeb.workerPaints ? 1 : 0;
+    return StarfallWeb.presenter && StarfallWeb.painter === 'painting' ? 1 : 0;
+  },
+
+  web_worker_will_paint__deps: ['$StarfallWeb'],
+  web_worker_will_paint: function() {
+    return StarfallWeb.presenter && (StarfallWeb.painter === 'painting' || StarfallWeb.painter === 'coming') ? 1 : 0;
   },
 
   web_worker_send__deps: ['$StarfallWeb'],

@@ -21,15 +21,18 @@
 // - One backend per page: the page's callbacks reach the one created last.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/platform/Backend.h"
 #include "engine/raster/FrameMessage.h"
 #include "engine/raster/RasterRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace engine::web {
 
@@ -82,7 +85,7 @@ class WebBackend final : public Backend {
   // failed (the page then draws the whole picture itself).
   void presented();
   void presenterLost();
-  // The worker's painter refused a frame: the page paints from now on.
+  // The worker's painter refused a frame or could not be had: the page paints from now on.
   void painterLost();
 
   // Called whenever the page hands the game something to act on (a touch, a
@@ -105,6 +108,8 @@ class WebBackend final : public Backend {
   const std::vector<std::uint32_t>& canvasPixels();
   void askForIdleTime();
   void prepareAhead(Texture& texture);
+  bool canSendAhead() const;
+  void sendPictureAhead();
   void enterBackground();
   void enterForeground();
   void wake() const {
@@ -123,6 +128,7 @@ class WebBackend final : public Backend {
   // missed while behind must still be painted, and a frame whose whole
   // picture is wanted here as well.
   raster::FrameMessageWriter messages;
+  std::deque<RefPtr<Texture>> picturesAhead;  // decoded ahead, not yet sent
   bool frameOwed = false;
   bool wholePictureWanted = false;
   int width = 0, height = 0;         // backing store
