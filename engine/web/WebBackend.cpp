@@ -260,19 +260,34 @@ void WebBackend::askForIdleTime() {
   web_when_idle();
 }
 
-void WebBackend::idle() {
+void WebBackend::idle(double millisecondsLeft) {
   idleAsked = false;
+  // One piece of work at least, and more while the longest piece so far
+  // still fits into the idle time left.
+  double started = emscripten_get_now(), longest = 0;
+  for (;;) {
+    double before = emscripten_get_now();
+    if (!idleStep()) return;
+    double now = emscripten_get_now();
+    longest = std::max(longest, now - before);
+    if (now - started + longest >= millisecondsLeft) break;
+  }
+  askForIdleTime();
+}
+
+bool WebBackend::idleStep() {
   // A file still on its way would be fetched synchronously: it waits for a
   // later moment, after the next frame asks again.
   auto arrived = [](const std::string& path) { return web_file_arrived(path.c_str()) != 0; };
   if (canSendAhead()) {
     sendPictureAhead();
-  } else if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
-    prepareAhead(*texture);
-  } else if (!SkeletonAnimation::readNextPrefetch(arrived) && !ParticleSystem::readNextPrefetch(arrived)) {
-    return;
+    return true;
   }
-  askForIdleTime();
+  if (Texture* texture = TextureCache::shared().takeNextPrefetch(arrived)) {
+    prepareAhead(*texture);
+    return true;
+  }
+  return SkeletonAnimation::readNextPrefetch(arrived) || ParticleSystem::readNextPrefetch(arrived);
 }
 
 // A picture decoded ahead goes to a painting worker too, in an idle moment
@@ -492,8 +507,8 @@ EMSCRIPTEN_KEEPALIVE void web_on_back() {
   if (engine::web::livePage) engine::web::livePage->backGesture();
 }
 
-EMSCRIPTEN_KEEPALIVE void web_on_idle() {
-  if (engine::web::livePage) engine::web::livePage->idle();
+EMSCRIPTEN_KEEPALIVE void web_on_idle(double millisecondsLeft) {
+  if (engine::web::livePage) engine::web::livePage->idle(millisecondsLeft);
 }
 
 EMSCRIPTEN_KEEPALIVE void web_on_presented() {

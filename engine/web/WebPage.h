@@ -44,7 +44,8 @@ void web_worker_send_frame(const std::uint32_t* words, std::size_t count);
 
 void web_page_install();
 void web_first_frame();
-// web_on_idle is called once, when the page next has time to spare.
+// web_on_idle(milliseconds) is called once, when the page next has time to
+// spare, with about how long it has.
 void web_when_idle();
 void web_announce_event(const char* name);
 void web_announce_toast(const char* text);

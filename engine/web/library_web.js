@@ -628,7 +628,11 @@ var LibraryStarfallWeb = {
   // Between frames, when the browser has nothing else to do; at the latest
   // half a second on, so a page busy all along still gets there.
   web_when_idle: function() {
-    var call = function() { Module['_web_on_idle'](); };
+    // The time the browser expects to stay idle (none past the timeout or
+    // without idle callbacks): the game fits what it does into it.
+    var call = function(deadline) {
+      Module['_web_on_idle'](deadline && !deadline.didTimeout ? deadline.timeRemaining() : 0);
+    };
     if (typeof requestIdleCallback === 'function') requestIdleCallback(call, {'timeout': 500});
     else setTimeout(call, 20);
   },

@@ -79,8 +79,9 @@ class WebBackend final : public Backend {
   // From the page (the JavaScript side): the back gesture and visibility.
   void backGesture();
   void pageVisibility(bool visible);
-  // The page has time to spare: one picture, skeleton or effect asked for ahead is read.
-  void idle();
+  // The page has time to spare, about millisecondsLeft: pictures, skeletons
+  // and effects asked for ahead are read (one at least) and pictures sent ahead.
+  void idle(double millisecondsLeft);
   // The worker that draws the canvas has shown a frame sent to it, or has
   // failed (the page then draws the whole picture itself).
   void presented();
@@ -107,6 +108,8 @@ class WebBackend final : public Backend {
   // The whole frame as RGBA bytes.
   const std::vector<std::uint32_t>& canvasPixels();
   void askForIdleTime();
+  // One piece of idle work; false when there was none to do now.
+  bool idleStep();
   void prepareAhead(Texture& texture);
   bool canSendAhead() const;
   void sendPictureAhead();
