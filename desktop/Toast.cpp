@@ -38,9 +38,15 @@ engine::Image roundedBox(int width, int height, float radius) {
       float px = x + 0.5f, py = y + 0.5f;
       float dx = std::max({radius - px, px - (width - radius), 0.0f});
       float dy = std::max({radius - py, py - (height - radius), 0.0f});
-      float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
       std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
       p[0] = p[1] = p[2] = 20;
+      // Inside the shrunk rectangle the box is whole: no root to take (a
+      // toast's box is a hundred thousand pixels, shown in a busy frame).
+      if (dx == 0 && dy == 0 && radius >= 0.5f) {
+        p[3] = kBoxAlpha;
+        continue;
+      }
+      float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
       p[3] = static_cast<std::uint8_t>(std::lround(coverage * kBoxAlpha));
     }
   }
