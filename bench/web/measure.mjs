@@ -274,8 +274,10 @@ async function busiest(origin, browser) {
   const statsAfter = await page.evaluate(() => window.starfall.stats());
   const presented = statsAfter.framesPresented - statsBefore.framesPresented;
   const repainted = (statsAfter.pixelsPainted - statsBefore.pixelsPainted) / Math.max(presented, 1);
+  const inWorker = statsAfter.workerFrames - statsBefore.workerFrames;
   console.log(`  ${result.frames} frames in ${ms(result.wall)}, score ${after.run ? after.run.score : '?'}; ` +
-    `${presented} changed the picture, ${(repainted / 1000).toFixed(0)} thousand pixels repainted each`);
+    `${presented} changed the picture, ${(repainted / 1000).toFixed(0)} thousand pixels repainted each, ` +
+    `${inWorker} of them painted by the worker`);
   console.log(`  frame script median ${ms(result.median)}, 95th percentile ${ms(result.p95)}; longest: ${result.worst.join(', ')}`);
   console.log(`  longest frame ${ms(result.longestFrame)} (longest task ${ms(result.longestTask)}), ${result.over20} frames over 20 ms — goal none: ${verdict(result.over20 === 0)}`);
   const share = result.busyShare - probing / result.wall;
