@@ -18,6 +18,7 @@
 #include "engine/raster/RasterRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "RepaintCheck.h"
 #include "support/TestSupport.h"
 
 using engine::BlendMode;
@@ -38,8 +39,9 @@ using engine::raster::RasterRenderer;
 
 namespace {
 
+using raster_test::kUntouched;
+
 constexpr int kWidth = 640, kHeight = 960;
-constexpr std::uint32_t kUntouched = 0x12345678u;
 
 // Every texel different, so a picture sent wrong (shifted, cut, its rows
 // swapped) cannot paint the same pixels.
@@ -52,13 +54,6 @@ Texture* patternTexture(int width, int height, std::uint8_t alpha) {
     }
   }
   return Texture::createFromImage(image);
-}
-
-std::vector<std::uint32_t> fullRepaint() {
-  RasterRenderer reference;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-  drawDirectorFrame(Director::getInstance(), reference, PixelTarget{pixels.data(), kWidth, kHeight, kWidth}, true);
-  return pixels;
 }
 
 std::size_t differences(const PixelTarget& target, const std::vector<std::uint32_t>& expected) {
@@ -142,7 +137,7 @@ TEST_F(FrameMessageTest, ThePainterElsewherePaintsWhatTheRendererWould) {
     SCOPED_TRACE(change.what);
     change.make();
     ASSERT_TRUE(sendFrame());
-    EXPECT_EQ(differences(painter.target(), fullRepaint()), 0u);
+    EXPECT_EQ(differences(painter.target(), raster_test::fullRepaint(kWidth, kHeight)), 0u);
     EXPECT_EQ(painter.picturesHeld(), writer.picturesHeld());
   }
   other->release();
@@ -170,7 +165,7 @@ TEST_F(FrameMessageTest, APictureOutOfUseIsForgottenByBothSidesAndSentAgain) {
   ASSERT_TRUE(sendFrame());
   EXPECT_GT(last.size(), withGlow + 40 * 40) << "the glow's 40 x 40 texels came again";
   EXPECT_EQ(painter.picturesHeld(), all);
-  EXPECT_EQ(differences(painter.target(), fullRepaint()), 0u);
+  EXPECT_EQ(differences(painter.target(), raster_test::fullRepaint(kWidth, kHeight)), 0u);
 }
 
 // Decoded ahead (in an idle moment), a picture can go to the painter before
@@ -190,7 +185,7 @@ TEST_F(FrameMessageTest, APictureSentAheadIsNotSentAgainWithTheFrameShowingIt) {
   sprite(later, Vec2(500, 600));
   ASSERT_TRUE(sendFrame());
   EXPECT_EQ(last[7], 0u) << "pictures carried by the frame";
-  EXPECT_EQ(differences(painter.target(), fullRepaint()), 0u);
+  EXPECT_EQ(differences(painter.target(), raster_test::fullRepaint(kWidth, kHeight)), 0u);
   EXPECT_EQ(painter.picturesHeld(), writer.picturesHeld());
 }
 
@@ -244,7 +239,7 @@ TEST_F(FrameMessageTest, AMessageThatCannotBeTrustedPaintsNothing) {
   EXPECT_FALSE(painter.paint(nullptr, 0));
   // Nothing the damaged messages did stands in the way of the next good one.
   ASSERT_TRUE(painter.paint(moved.data(), moved.size()));
-  EXPECT_EQ(differences(painter.target(), fullRepaint()), 0u);
+  EXPECT_EQ(differences(painter.target(), raster_test::fullRepaint(kWidth, kHeight)), 0u);
 }
 
 }  // namespace

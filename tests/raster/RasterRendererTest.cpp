@@ -34,6 +34,7 @@ using engine::raster::RasterRenderer;
 
 namespace {
 
+using raster_test::fullRepaint;
 using raster_test::inside;
 using raster_test::kUntouched;
 
@@ -65,14 +66,6 @@ std::string describe(const std::vector<PixelRect>& rects) {
             std::to_string(r.height) + " ";
   }
   return text.empty() ? "none" : text;
-}
-
-// The target's picture as a full repaint by a renderer of its own draws it.
-std::vector<std::uint32_t> fullRepaint(int width, int height) {
-  RasterRenderer reference;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  drawDirectorFrame(Director::getInstance(), reference, PixelTarget{pixels.data(), width, height, width}, true);
-  return pixels;
 }
 
 class RasterRendererTest : public support::EngineTest {

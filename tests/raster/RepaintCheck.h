@@ -1,12 +1,15 @@
 #pragma once
 // What a repaint of only the changed rectangles must leave: inside them the
-// pixels a full repaint gives, outside them nothing written.
+// pixels a full repaint gives, outside them nothing written; and the full
+// repaint itself.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/director/Director.h"
 #include "engine/raster/FrameFit.h"
+#include "engine/raster/RasterRenderer.h"
 
 namespace raster_test {
 
@@ -25,6 +28,15 @@ struct RepaintFaults {
   std::size_t wrongInside = 0;     // pixels in the changed rectangles unlike the full repaint's
   std::size_t writtenOutside = 0;  // pixels outside them no longer kUntouched
 };
+
+// The director's picture as a full repaint by a renderer of its own draws it.
+inline std::vector<std::uint32_t> fullRepaint(int width, int height) {
+  engine::raster::RasterRenderer reference;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  engine::raster::drawDirectorFrame(engine::Director::getInstance(), reference,
+                                    engine::raster::PixelTarget{pixels.data(), width, height, width}, true);
+  return pixels;
+}
 
 // shown(x, y): the pixel the repaint left; expected: a full repaint, row by row.
 template <class Shown>
