@@ -247,9 +247,9 @@ void WebBackend::present(Director& director) {
   }
 }
 
-// Pictures, skeletons and effects asked for ahead are read one an idle
-// moment, in real time only: on the virtual clock a test's frames must not
-// depend on the page's idle time.
+// Pictures, skeletons and effects asked for ahead are read in the page's
+// idle moments, in real time only: on the virtual clock a test's frames must
+// not depend on the page's idle time.
 void WebBackend::askForIdleTime() {
   if (virtualClock || idleAsked) return;
   if (!TextureCache::shared().prefetchWaiting() && !SkeletonAnimation::prefetchWaiting() &&

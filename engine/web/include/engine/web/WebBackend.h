@@ -11,7 +11,10 @@
 //   backing store's size; only the rectangles that changed go to the canvas
 //   (a WebGL texture; where the page has no WebGL, 2D canvases drawn by a
 //   worker, or by the page itself where it cannot hand a canvas to one), and
-//   nothing does when nothing changed.
+//   nothing does when nothing changed. A worker that runs the painter program
+//   gets each frame as recorded (FrameMessage) and paints it itself: the
+//   page's thread then only records and compares frames, and paints one
+//   whole only when it is asked for a picture of it.
 // - Input: the first finger down owns the gesture until it lifts (the game's
 //   touch listeners follow one touch); the left mouse button is a finger when
 //   no finger is down. Escape and the browser's back gesture are the back key.
