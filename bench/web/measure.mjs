@@ -2,7 +2,10 @@
 // the busiest moment of play and idle cost. A benchmark, not a test: it
 // prints what it measured next to the goal and fails on nothing.
 //
-//   node bench/web/measure.mjs [--runs N] [--cpu SLOWDOWN] [--only sizes,start,busy,idle]
+//   node bench/web/measure.mjs [--runs N] [--cpu SLOWDOWN] [--only sizes,start,busy,idle] [--menu-rest SECONDS]
+//
+// --menu-rest: seconds the busiest moment's player looks at the menu (at the
+// slowdown already) before tapping "new game"; 0, the default, taps at once.
 //
 // The site is served the way a host would serve it: each file compressed
 // with brotli when the browser accepts it (gzip otherwise), revalidated on
@@ -25,6 +28,7 @@ const option = (name, fallback) => {
 const RUNS = Number(option('runs', 5));
 const ONLY = new Set(option('only', 'sizes,start,busy,idle').split(','));
 const CPU_SLOWDOWN = Number(option('cpu', 4));
+const MENU_REST = Number(option('menu-rest', 0));
 const SLOW_NETWORK = {offline: false, latency: 40, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8};
 
 const TYPES = {
@@ -245,10 +249,12 @@ async function traced(cdp, body) {
 }
 
 async function busiest(origin, browser) {
-  console.log(`\n== Busiest moment: a stage's board dropping in, taps, bursts, praise (${CPU_SLOWDOWN}× CPU, 5 s) ==`);
+  console.log(`\n== Busiest moment: a stage's board dropping in, taps, bursts, praise (${CPU_SLOWDOWN}× CPU, 5 s` +
+    `${MENU_REST ? `, after ${MENU_REST} s on the menu` : ''}) ==`);
   const {context, page, cdp} = await openMenu(browser, origin);
-  const menu = await dump(page);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: CPU_SLOWDOWN});
+  await sleep(MENU_REST * 1000);
+  const menu = await dump(page);
   let probing = 0;
   const statsBefore = await page.evaluate(() => window.starfall.stats());
   const result = await traced(cdp, async () => {
