@@ -250,4 +250,14 @@ TEST_F(SkeletonTest, ASkeletonReadAheadIsReadOnceItsFilesAreHereAndNotAgainWhenS
   // Asked for once read, it is not waiting again.
   SkeletonAnimation::prefetch(json, atlas, 0);
   EXPECT_FALSE(SkeletonAnimation::prefetchWaiting());
+
+  // A damaged one read ahead is reported once, by the reading: what is
+  // rehearsed of it afterwards (it is posed and drawn once) adds nothing.
+  std::string damagedJson = folder.path() + "/damaged.json";
+  writeFile(damagedJson, "{\"bones\": [");
+  SkeletonAnimation::prefetch(damagedJson, atlas, 0);
+  EXPECT_TRUE(SkeletonAnimation::readNextPrefetch(everything));
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(SkeletonAnimation::createWithJsonFile(damagedJson, atlas, 0)->isEmpty());
+  EXPECT_EQ(log.lines.size(), 1u);
 }

@@ -121,9 +121,33 @@ bool SkeletonAnimation::readNextPrefetch(const std::function<bool(const std::str
     waiting.erase(it);
     loadedFiles().atlas(files.atlasFile);
     loadedFiles().skeleton(files.skeletonJson, files.scale);
+    rehearse(files.skeletonJson, files.atlasFile, files.scale);
     return true;
   }
   return false;
+}
+
+namespace {
+
+// Draws nothing: a rehearsal's frame goes nowhere.
+class NoRenderer final : public Renderer {
+ public:
+  void drawTriangles(Texture*, const Vertex*, std::size_t, const std::uint16_t*, std::size_t, BlendMode) override {}
+};
+
+}  // namespace
+
+// A browser compiles the program a function at a time, the first time each
+// is called: posing and drawing a skeleton read ahead once, into nothing,
+// has that done while the screen rests rather than in the busy frame that
+// first shows one (a chest's reward at 4x CPU: 30 ms against 18 measured).
+void SkeletonAnimation::rehearse(const std::string& skeletonJson, const std::string& atlasFile, float scale) {
+  RefPtr<SkeletonAnimation> node = createWithJsonFile(skeletonJson, atlasFile, scale);
+  if (node->isEmpty() || node->data->animations.empty()) return;
+  node->setAnimation(0, node->data->animations.front().name, false);
+  node->update(1.0f / 60);
+  NoRenderer nowhere;
+  node->draw(nowhere, Affine(), 255);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJson,

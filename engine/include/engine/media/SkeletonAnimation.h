@@ -88,6 +88,7 @@ class SkeletonAnimation : public Node {
   };
 
   void applyPose();
+  static void rehearse(const std::string& skeletonJson, const std::string& atlasFile, float scale);
 
   std::shared_ptr<const spine::SkeletonData> data;
   std::shared_ptr<const spine::Atlas> atlas;
