@@ -41,7 +41,7 @@ engine::Image roundedBox(int width, int height, float radius) {
       std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
       p[0] = p[1] = p[2] = 20;
       // Inside the shrunk rectangle the box is whole: no root to take (a
-      // toast's box is a hundred thousand pixels, shown in a busy frame).
+      // toast's box is tens of thousands of pixels, made in a busy frame).
       if (dx == 0 && dy == 0 && radius >= 0.5f) {
         p[3] = kBoxAlpha;
         continue;

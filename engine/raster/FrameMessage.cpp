@@ -39,6 +39,23 @@ void putRect(std::vector<std::uint32_t>& words, const PixelRect& r) {
                              static_cast<std::uint32_t>(r.width), static_cast<std::uint32_t>(r.height)});
 }
 
+struct Counts {
+  std::size_t pictures, commands, corners, indices, rects;
+};
+
+void putHeader(std::vector<std::uint32_t>& words, int width, int height, const PixelRect& picture, const Counts& n) {
+  words.insert(words.end(), {kMagic, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+  putRect(words, picture);
+  for (std::size_t count : {n.pictures, n.commands, n.corners, n.indices, n.rects})
+    words.push_back(static_cast<std::uint32_t>(count));
+}
+
+void putPicture(std::vector<std::uint32_t>& words, std::uint64_t serial, const Picture& picture) {
+  words.insert(words.end(), {low(serial), high(serial), static_cast<std::uint32_t>(picture.width),
+                             static_cast<std::uint32_t>(picture.height)});
+  words.insert(words.end(), picture.premultiplied.begin(), picture.premultiplied.end());
+}
+
 PixelRect rectAt(const std::uint32_t* w) {
   return PixelRect{static_cast<std::int32_t>(w[0]), static_cast<std::int32_t>(w[1]), static_cast<std::int32_t>(w[2]),
                    static_cast<std::int32_t>(w[3])};
@@ -84,19 +101,10 @@ const std::vector<std::uint32_t>& FrameMessageWriter::write(const PaintableFrame
                                                             int height) {
   const RecordedFrame& frame = *painted.frame;
   ++messages;
-  words.clear();
-  words.insert(words.end(), {kMagic, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
-  putRect(words, painted.picture);
-  std::size_t countsAt = words.size();
-  words.insert(words.end(), {0u, static_cast<std::uint32_t>(frame.commands.size()),
-                             static_cast<std::uint32_t>(frame.corners.size()),
-                             static_cast<std::uint32_t>(frame.indices.size()),
-                             static_cast<std::uint32_t>(damage.size())});
-
   // The whole message is sized first: a screen's first frame carries
   // megabytes of pictures, which growing as it goes would copy again and again.
   newPictures.clear();
-  std::size_t size = words.size() + frame.commands.size() * kCommandWords + frame.corners.size() * kCornerWords +
+  std::size_t size = kHeaderWords + frame.commands.size() * kCommandWords + frame.corners.size() * kCornerWords +
                      frame.indices.size() + damage.size() * kRectWords;
   for (std::size_t i = 0; i < frame.commands.size(); ++i) {
     const Picture* picture = painted.pictures[i];
@@ -108,15 +116,11 @@ const std::vector<std::uint32_t>& FrameMessageWriter::write(const PaintableFrame
     newPictures.push_back(i);
     size += kPictureHeaderWords + picture->premultiplied.size();
   }
+  words.clear();
   words.reserve(size);
-  words[countsAt] = static_cast<std::uint32_t>(newPictures.size());
-  for (std::size_t i : newPictures) {
-    const Picture* picture = painted.pictures[i];
-    std::uint64_t serial = frame.commands[i].textureSerial;
-    words.insert(words.end(), {low(serial), high(serial), static_cast<std::uint32_t>(picture->width),
-                               static_cast<std::uint32_t>(picture->height)});
-    words.insert(words.end(), picture->premultiplied.begin(), picture->premultiplied.end());
-  }
+  putHeader(words, width, height, painted.picture,
+            {newPictures.size(), frame.commands.size(), frame.corners.size(), frame.indices.size(), damage.size()});
+  for (std::size_t i : newPictures) putPicture(words, frame.commands[i].textureSerial, *painted.pictures[i]);
 
   for (std::size_t i = 0; i < frame.commands.size(); ++i) {
     const DrawCommand& c = frame.commands[i];
@@ -147,12 +151,8 @@ const std::vector<std::uint32_t>& FrameMessageWriter::writeAhead(std::uint64_t s
   if (serial == 0 || !lastUse.try_emplace(serial, messages + 1).second) return words;
   ++messages;
   words.reserve(kHeaderWords + kPictureHeaderWords + picture.premultiplied.size());
-  words.insert(words.end(), {kMagic, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
-  putRect(words, PixelRect{});
-  words.insert(words.end(), {1u, 0u, 0u, 0u, 0u});
-  words.insert(words.end(), {low(serial), high(serial), static_cast<std::uint32_t>(picture.width),
-                             static_cast<std::uint32_t>(picture.height)});
-  words.insert(words.end(), picture.premultiplied.begin(), picture.premultiplied.end());
+  putHeader(words, width, height, PixelRect{}, {1, 0, 0, 0, 0});
+  putPicture(words, serial, picture);
   forgetUnused(lastUse, messages, [](std::uint64_t use) { return use; });
   return words;
 }

@@ -97,8 +97,6 @@ void RasterRenderer::State::gatherPictures() {
   }
 }
 
-const std::vector<PixelRect>& RasterRenderer::endFrame() { return endFrame(true, nullptr); }
-
 const std::vector<PixelRect>& RasterRenderer::endFrame(bool paintHere, const FrameHandoff& handoff) {
   State& s = *state;
   s.stats.commands = s.recorder.frame().commands.size();
@@ -119,11 +117,6 @@ FrameFit fitDirectorFrame(const Director& director, int targetWidth, int targetH
   const GLView* view = director.getOpenGLView();
   Size frame = view ? view->getFrameSize() : Size(static_cast<float>(targetWidth), static_cast<float>(targetHeight));
   return fitFrame(frame, view ? view->getScale() : 1.0f, targetWidth, targetHeight);
-}
-
-const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
-                                                const PixelTarget& target, bool full) {
-  return drawDirectorFrame(director, renderer, target, full, true, nullptr);
 }
 
 const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,

@@ -119,9 +119,8 @@ bool SkeletonAnimation::readNextPrefetch(const std::function<bool(const std::str
     if (!readable(resolvedKey(it->skeletonJson)) || !readable(resolvedKey(it->atlasFile))) continue;
     SkeletonFiles files = *it;
     waiting.erase(it);
-    loadedFiles().atlas(files.atlasFile);
-    loadedFiles().skeleton(files.skeletonJson, files.scale);
-    rehearse(files.skeletonJson, files.atlasFile, files.scale);
+    // Made once, the node reads the files for every node to come.
+    rehearse(*createWithJsonFile(files.skeletonJson, files.atlasFile, files.scale));
     return true;
   }
   return false;
@@ -140,14 +139,13 @@ class NoRenderer final : public Renderer {
 // A browser compiles the program a function at a time, the first time each
 // is called: posing and drawing a skeleton read ahead once, into nothing,
 // has that done while the screen rests rather than in the busy frame that
-// first shows one (a chest's reward at 4x CPU: 30 ms against 18 measured).
-void SkeletonAnimation::rehearse(const std::string& skeletonJson, const std::string& atlasFile, float scale) {
-  RefPtr<SkeletonAnimation> node = createWithJsonFile(skeletonJson, atlasFile, scale);
-  if (node->isEmpty() || node->data->animations.empty()) return;
-  node->setAnimation(0, node->data->animations.front().name, false);
-  node->update(1.0f / 60);
+// first shows one (a chest's reward at 4x CPU: 13-14 ms against 15-28).
+void SkeletonAnimation::rehearse(SkeletonAnimation& node) {
+  if (node.isEmpty() || node.data->animations.empty()) return;
+  node.setAnimation(0, node.data->animations.front().name, false);
+  node.update(1.0f / 60);
   NoRenderer nowhere;
-  node->draw(nowhere, Affine(), 255);
+  node.draw(nowhere, Affine(), 255);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJson,

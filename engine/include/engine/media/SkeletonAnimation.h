@@ -88,7 +88,8 @@ class SkeletonAnimation : public Node {
   };
 
   void applyPose();
-  static void rehearse(const std::string& skeletonJson, const std::string& atlasFile, float scale);
+  // Poses and draws the node once, into nothing.
+  static void rehearse(SkeletonAnimation& node);
 
   std::shared_ptr<const spine::SkeletonData> data;
   std::shared_ptr<const spine::Atlas> atlas;

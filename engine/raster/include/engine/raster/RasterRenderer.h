@@ -45,13 +45,11 @@ class RasterRenderer final : public Renderer {
   // Paints the recorded frame and returns the rectangles it changed, in
   // target pixels; empty when the picture is the same as before. The
   // rectangles stay valid until the next beginFrame.
-  const std::vector<PixelRect>& endFrame();
-  // A frame painted elsewhere (by a painter holding copies of the pictures):
-  // handoff gets the frame and the rectangles that changed, while the
-  // frame's pictures are alive; with paintHere false the target is left
-  // alone. Returns the same rectangles.
+  // For a frame painted elsewhere too (by a painter holding copies of the
+  // pictures), handoff gets the frame and those rectangles while the frame's
+  // pictures are alive; with paintHere false the target is left alone.
   using FrameHandoff = std::function<void(const PaintableFrame& frame, const std::vector<PixelRect>& changed)>;
-  const std::vector<PixelRect>& endFrame(bool paintHere, const FrameHandoff& handoff);
+  const std::vector<PixelRect>& endFrame(bool paintHere = true, const FrameHandoff& handoff = nullptr);
   // Makes this renderer's copy of the texture now (decoding its file) unless
   // it has one, so that the frame first drawing it need not; false when the
   // texture has no usable pixels.
@@ -85,12 +83,9 @@ FrameFit fitDirectorFrame(const Director& director, int targetWidth, int targetH
 
 // Draws the director's current scene (and overlay) into the renderer for a
 // target: the fit of the device frame into the target, beginFrame, the tree,
-// endFrame. Returns endFrame's rectangles.
+// endFrame(paintHere, handoff). Returns endFrame's rectangles.
 const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
-                                                const PixelTarget& target, bool full);
-// The same with endFrame(paintHere, handoff).
-const std::vector<PixelRect>& drawDirectorFrame(Director& director, RasterRenderer& renderer,
-                                                const PixelTarget& target, bool full, bool paintHere,
-                                                const RasterRenderer::FrameHandoff& handoff);
+                                                const PixelTarget& target, bool full, bool paintHere = true,
+                                                const RasterRenderer::FrameHandoff& handoff = nullptr);
 
 }  // namespace engine::raster
